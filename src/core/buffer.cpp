@@ -1,0 +1,127 @@
+// Buffer records and the buffer list.
+#include "core/buffer.h"
+
+#include <chrono>
+
+#include "core/alloc.h"
+#include "core/editor.h"
+#include "core/line.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+
+Buffer* buffer_find(std::string_view name, bool create) {
+  TextState& t = ed().text;
+  for (Buffer* bp = t.bheadp; bp; bp = bp->next)
+    if (bp->name == name) return bp;
+  if (!create) return nullptr;
+
+  auto* bp = new Buffer;
+  bp->name = std::string(name);
+  bp->fillColumn = t.defaultFillColumn;
+  bp->menuIndex = -1;
+  Line* header = line_alloc(0);
+  if (!header) {
+    delete bp;
+    return nullptr;
+  }
+  header->next = header->prev = header;
+  bp->headerLine = bp->dotLine = header;
+  KeyMaps& maps = ed().dispatch.maps;
+  if (!maps.table.empty()) bp->modes[0] = &maps.table[MAP_FUNDAMENTAL];
+  bp->modeCount = 0;
+  bp->next = t.bheadp;
+  t.bheadp = bp;
+  if (t.crDefault) bp->stateFlags |= BF_CRLF;  // LF unless CR LF was asked for
+  return bp;
+}
+
+int buffer_clear(int flags, Buffer* bp) {
+  if (!bp) return FALSE;
+  if (bp->lockFlags & LOCK_JOB) {
+    echo_message("Buffer locked by thread.");
+    return FALSE;
+  }
+  bp->flags &= static_cast<uint8_t>(~BF_CHANGED);
+
+  // Long buffers: serve the front end once per yield period.
+  auto start = std::chrono::steady_clock::now();
+  int64_t freed = 0;
+  TextState& t = ed().text;
+  while (bp->headerLine->next != bp->headerLine) {
+    line_free_in(bp, bp->headerLine->next);
+    if (t.startupFinished && ++freed > t.yieldRate / 2) {
+      auto now = std::chrono::steady_clock::now();
+      if (now - start >= std::chrono::milliseconds(t.yieldRate)) {
+        ed().fe().wait_input(0);
+        start = now;
+      }
+      freed = 0;
+    }
+  }
+  bp->dotLine = bp->headerLine;
+  bp->dotOffset = 0;
+  bp->markLine = nullptr;
+  bp->markOffset = 0;
+  bp->headerLine->flags = 0;
+  bp->flags &= static_cast<uint8_t>(~(BF_EDITED | BF_READONLY | BF_NOCHDIR));
+  bp->stateFlags &= static_cast<uint8_t>(~BF_INCFILE);
+  bp->lockFlags &= static_cast<uint8_t>(~LOCK_JOB);
+  return TRUE;
+}
+
+int buffer_show(Buffer* bp, EditorWindow* wp, int wflags) {
+  if (wp->buffer == bp) {
+    wp->flags |= wflags | WF_FORCE;
+    return TRUE;
+  }
+  Buffer* old = wp->buffer;
+  if (old) {
+    --old->windowCount;
+    old->dotLine = wp->dotLine;
+    old->dotOffset = wp->dotOffset;
+    old->markLine = wp->markLine;
+    old->markOffset = wp->markOffset;
+    old->leftColumn = wp->leftColumn;
+  }
+  wp->buffer = bp;
+  wp->dotLine = bp->dotLine;
+  wp->dotOffset = bp->dotLine ? std::min(bp->dotOffset, bp->dotLine->used) : 0;
+  wp->markLine = bp->markLine;
+  wp->markOffset = bp->markLine ? std::min(bp->markOffset, bp->markLine->used) : 0;
+  wp->topLine = wp->dotLine;
+  wp->leftColumn = bp->leftColumn;
+  wp->flags |= WF_FORCE;
+  bp->altBuffer = old;
+  ++bp->windowCount;
+  wp->flags |= wflags | WF_MODE;
+  return TRUE;
+}
+
+bool buffer_check_locked(Buffer* bp, bool show) {
+  if (bp->lockFlags & LOCK_JOB) {
+    if (show) echo_message("Buffer locked by thread.");
+    return true;
+  }
+  if (bp->flags & BF_READONLY) {
+    if (show) echo_message("Readonly buffer.");
+    return true;
+  }
+  return false;
+}
+
+bool buffer_may_change(Buffer* bp) { return !buffer_check_locked(bp, true); }
+
+void buffer_destroy(Buffer* bp) {
+  Line* header = bp->headerLine;
+  Line* lp = header->next;
+  while (lp != header) {
+    Line* next = lp->next;
+    mem_free(lp);
+    lp = next;
+  }
+  mem_free(header);
+  delete bp;
+}
+
+}  // namespace quern

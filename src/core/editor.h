@@ -1,0 +1,134 @@
+// The Editor: all mutable state of one editing session, grouped by subsystem,
+// reached through ed(). A test builds a fresh Editor; nothing else is global.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "core/text.h"
+#include "dispatch/keymap.h"
+#include "frontend/frontend.h"
+#include "frontend/input_queue.h"
+
+namespace quern {
+
+// Text store: buffers, windows and everything that holds a line.
+struct TextState {
+  Buffer* curbp = nullptr;
+  EditorWindow* curwp = nullptr;
+  Buffer* bheadp = nullptr;
+  EditorWindow* wheadp = nullptr;
+  std::unique_ptr<std::array<PointRegister, 10>> registers;
+  std::unique_ptr<std::array<PointRegister, 10>> bookmarks;
+  Line* regionFirst = nullptr;  // the two remembered region ends
+  Line* regionLast = nullptr;
+  int defaultFillColumn = 72;
+  bool crOverride = false;      // set-write-cr was used
+  bool crDefault = false;       // Linux files end lines with LF
+  bool pendingDelete = false;
+  bool startupFinished = false;
+  int yieldRate = 500;
+};
+
+// One kill: bytes added in front are kept reversed in `front`.
+struct Kill {
+  std::string front;
+  std::string back;
+};
+
+struct KillState {
+  std::vector<Kill> ring;  // oldest first; the current kill is ring[current]
+  int current = -1;
+  int maximum = 10;
+};
+
+constexpr int KEYSEQ_MAX = 32;
+constexpr size_t KEY_ECHO_MAX = 75;
+
+struct DispatchState {
+  KeyMaps maps;
+  int thisFlags = 0;
+  int lastFlags = 0;
+  std::array<int, KEYSEQ_MAX> keySeq{};
+  int keySeqCount = 0;
+  std::string keyEcho;
+  bool pushedBack = false;
+  int pushedKey = 0;
+  int echoState = 0;
+  bool promptActive = false;
+  std::string argDisplay;
+  bool argShown = false;
+  int quitFlag = 0;
+  bool yarrow = false;
+  bool isearchRunning = false;
+  bool macroDefining = false;
+  bool selectionActive = false;
+  Buffer* lastBuffer = nullptr;
+  bool firstPass = true;
+};
+
+struct EchoState {
+  std::string text;                   // what was written since the last clear
+  std::string shown;                  // what is on the echo row
+  std::vector<std::string> messages;  // every message shown, for tests and logs
+  bool garbaged = true;
+  bool quiet = false;                 // collect output and flash it at the end
+  std::string quietText;
+  bool answersFromQueue = false;      // macro playback or evaluator answers
+  bool exiting = false;
+  bool modalBoxUp = false;
+  int beeps = 0;
+  bool visibleBell = false;
+  bool beepSetting = false;           // toggle-beep
+};
+
+struct DisplayState {
+  bool garbaged = true;
+};
+
+class Editor {
+ public:
+  explicit Editor(std::unique_ptr<FrontEnd> frontEnd);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  FrontEnd& fe() { return *frontEnd_; }
+
+  TextState text;
+  KillState kill;
+  DispatchState dispatch;
+  InputQueues queues;
+  EchoState echo;
+  DisplayState display;
+
+ private:
+  std::unique_ptr<FrontEnd> frontEnd_;
+};
+
+// The editor of this session. Exactly one exists while the program runs.
+Editor& ed();
+bool has_editor();
+
+// Makes `e` the current editor for its lifetime (tests build one per case).
+class EditorScope {
+ public:
+  explicit EditorScope(Editor& e);
+  ~EditorScope();
+
+ private:
+  Editor* previous_;
+};
+
+// Creates the first buffer "*scratch*" and its window (panics on failure).
+void editor_start(Editor& e);
+
+// Shows an allocator report: message, beep and a short pause.
+void alloc_report(const char* message);
+// Ends the program after a fatal error ("Panic: %s").
+[[noreturn]] void panic(const char* text);
+
+}  // namespace quern

@@ -1,0 +1,373 @@
+// The command loop and the key reader.
+#include "dispatch/loop.h"
+
+#include "core/buffer.h"
+#include "core/charclass.h"
+#include "core/editor.h"
+#include "core/line.h"
+#include "dispatch/keymap.h"
+#include "dispatch/keys.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+namespace {
+
+constexpr int TIMER_TICK_MS = 100;
+
+DispatchState& dsp() { return ed().dispatch; }
+
+void clear_arg_display() {
+  DispatchState& d = dsp();
+  if (d.argShown) {
+    echo_text(" ");
+    d.argShown = false;
+  }
+}
+
+}  // namespace
+
+int wait_for_key() {
+  while (!input_pending()) {
+    if (!ed().fe().wait_input(TIMER_TICK_MS) && !input_pending()) {
+      // Scripted input ran out in the middle of a key sequence: cancel it.
+      return CTRL('G');
+    }
+  }
+  return take_key();
+}
+
+int key_read(bool echo) {
+  DispatchState& d = dsp();
+  if (echo && !d.pushedBack && !d.keyEcho.empty()) {
+    echo_message("%s", {d.keyEcho});
+    d.echoState = 2;
+    d.keyEcho.back() = ' ';
+  }
+  int key;
+  if (d.pushedBack) {
+    d.pushedBack = false;
+    key = d.pushedKey;
+  } else {
+    key = wait_for_key();
+  }
+  if (key & KEY_META) {
+    key_unread(key & ~KEY_META);
+    key = KEY_ESC;
+  }
+  if (echo && d.keyEcho.size() < KEY_ECHO_MAX) {
+    d.keyEcho += key_name(key);
+    d.keyEcho += '-';
+  }
+  return key;
+}
+
+void key_unread(int key) {
+  DispatchState& d = dsp();
+  if (d.pushedBack && key == KEY_ESC)
+    d.pushedKey |= KEY_META;
+  else
+    d.pushedKey = key;
+  d.pushedBack = true;
+}
+
+namespace {
+
+KeyMap* top_map() {
+  Buffer* bp = ed().text.curbp;
+  return bp->modes[bp->modeCount]->map;
+}
+
+// Appends a key to the sequence; false when the sequence is full.
+bool seq_push(int key) {
+  DispatchState& d = dsp();
+  if (d.keySeqCount >= KEYSEQ_MAX) return false;
+  d.keySeq[d.keySeqCount++] = key;
+  return true;
+}
+
+void seq_reset(int key) {
+  dsp().keySeqCount = 0;
+  seq_push(key);
+}
+
+int report_too_long() {
+  DispatchState& d = dsp();
+  d.keySeqCount = 0;
+  // The keys typed after a runaway prefix belonged to it: drop them.
+  drain_input(true);
+  d.pushedBack = false;
+  echo_flash(format_message("No binding on key %s", {d.keyEcho}));
+  return FALSE;
+}
+
+// Follows prefix keys from `map`, reading further keys, until a command.
+// Null when the sequence grew too long.
+CommandFn resolve(KeyMap* map, CommandFn found) {
+  while (!found) {
+    map = map_last_prefix(map);
+    int key = key_read(true);
+    if (!seq_push(key)) return nullptr;
+    found = map_lookup(map, key);
+  }
+  return found;
+}
+
+int run_with(CommandFn cmd, int flags, int n) {
+  clear_arg_display();
+  return cmd(flags, n);
+}
+
+}  // namespace
+
+int execute_key() {
+  DispatchState& d = dsp();
+  d.keyEcho.clear();
+  d.keySeqCount = 0;
+  KeyMap* map = top_map();
+  int key = key_read(true);
+  seq_push(key);
+  CommandFn cmd = resolve(map, map_lookup(map, key));
+  if (!cmd) return report_too_long();
+  return run_with(cmd, 0, 1);
+}
+
+int rescan(int flags, int n) {
+  DispatchState& d = dsp();
+  if (d.keySeqCount == 0) return FALSE;
+  Buffer* bp = ed().text.curbp;
+  int m = bp->modeCount;
+  for (;;) {
+    // An upper-case letter that nothing binds runs its lower-case twin.
+    int last = d.keySeq[d.keySeqCount - 1];
+    if (last < 0x100 && is_upper(last)) {
+      KeyMap* map = bp->modes[m]->map;
+      bool resolvedEarlier = false;
+      for (int i = 0; i < d.keySeqCount - 1; ++i) {
+        if (map_lookup(map, d.keySeq[i])) {
+          resolvedEarlier = true;
+          break;
+        }
+        map = map_last_prefix(map);
+      }
+      if (!resolvedEarlier) {
+        CommandFn cmd = resolve(map, map_lookup(map, last + 32));
+        if (!cmd) return report_too_long();
+        if (cmd != rescan) return run_with(cmd, flags, n);
+      }
+    }
+    if (--m < 0) break;
+    KeyMap* map = bp->modes[m]->map;
+    CommandFn cmd = nullptr;
+    int i = 0;
+    for (; i < d.keySeqCount; ++i) {
+      cmd = map_lookup(map, d.keySeq[i]);
+      if (cmd) break;
+      map = map_last_prefix(map);
+    }
+    if (!cmd) {
+      // Every key so far was a prefix in this mode: read on.
+      cmd = resolve(map, nullptr);
+      if (!cmd) return report_too_long();
+      i = d.keySeqCount - 1;
+    }
+    if (cmd == rescan || i < d.keySeqCount - 1) continue;
+    return run_with(cmd, flags, n);
+  }
+
+  int last = d.keySeq[d.keySeqCount - 1];
+  int count = d.keySeqCount;
+  d.keySeqCount = 0;
+  drain_input(false);
+  if (last == KEXTEND || last == KEXTENDMENU) queue_key(last);
+  if (count == 1) return TRUE;
+  if (!d.isearchRunning && !d.promptActive && !d.macroDefining)
+    echo_flash(format_message("No binding on key %s", {d.keyEcho}));
+  return FALSE;
+}
+
+namespace {
+
+// Reads the command after a numeric argument, with the rest of its prefix keys.
+CommandFn read_argument_command(int key) {
+  seq_reset(key);
+  KeyMap* map = top_map();
+  return resolve(map, map_lookup(map, key));
+}
+
+bool is_digit_key(int key) { return key >= '0' && key <= '9'; }
+
+void show_argument(const char* prefix, int value) {
+  DispatchState& d = dsp();
+  if (!d.yarrow) return;
+  echo_message("%s %d", {prefix, value});
+  d.argShown = true;
+}
+
+void show_argument_text(const char* text) {
+  DispatchState& d = dsp();
+  if (!d.yarrow) return;
+  echo_text(text);
+  d.argShown = true;
+}
+
+// Reads further digits into `value`; returns the first other key.
+int read_digits(int& value, const char* prefix) {
+  int key = key_read(true);
+  while (is_digit_key(key)) {
+    value = clamp_arg(static_cast<long long>(value) * 10 + (key - '0'));
+    show_argument(prefix, value);
+    key = key_read(true);
+  }
+  return key;
+}
+
+}  // namespace
+
+int universal_argument(int flags, int n) {
+  DispatchState& d = dsp();
+  int count = (flags & FF_UNIV) ? clamp_arg(static_cast<long long>(n) * 4) : 4;
+  show_argument_text("C-u- ");
+  d.promptActive = true;
+  CommandFn cmd;
+  for (;;) {
+    int key = key_read(true);
+    seq_reset(key);
+    if (key == '-') {
+      d.promptActive = false;
+      d.argDisplay = "C-u -";
+      return negative_argument(flags | FF_RAND, count);
+    }
+    if (is_digit_key(key)) {
+      d.promptActive = false;
+      return digit_argument(flags | FF_RAND, count);
+    }
+    KeyMap* map = top_map();
+    cmd = resolve(map, map_lookup(map, key));
+    if (!cmd) {
+      d.promptActive = false;
+      return report_too_long();
+    }
+    if (cmd != universal_argument) break;
+    count = clamp_arg(static_cast<long long>(count) * 4);
+  }
+  d.promptActive = false;
+  return run_with(cmd, FF_UNIV, count);
+}
+
+int digit_argument(int flags, int n) {
+  DispatchState& d = dsp();
+  bool fromUniversal = flags & FF_RAND;
+  if (!fromUniversal) show_argument_text("M-");
+  d.promptActive = true;
+  int value = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] - '0' : 0;
+  if (value < 0 || value > 9) value = 0;
+  int key = read_digits(value, fromUniversal ? "C-u- " : "M-");
+  CommandFn cmd = read_argument_command(key);
+  d.promptActive = false;
+  if (!cmd) return report_too_long();
+  return run_with(cmd, FF_DIGIT, value);
+}
+
+int negative_argument(int flags, int n) {
+  DispatchState& d = dsp();
+  bool fromUniversal = flags & FF_RAND;
+  show_argument_text(fromUniversal ? "C-u- " : "M- -");
+  d.promptActive = true;
+  int value = 0;
+  int key = read_digits(value, fromUniversal ? "C-u- " : "M- -");
+  CommandFn cmd = read_argument_command(key);
+  d.promptActive = false;
+  if (!cmd) return report_too_long();
+  return run_with(cmd, FF_NEG, value != 0 ? -value : clamp_arg(-static_cast<long long>(n)));
+}
+
+int self_insert_command(int flags, int n) {
+  DispatchState& d = dsp();
+  TextState& t = ed().text;
+  if (!(flags & FF_RAND) && !buffer_may_change(t.curbp)) return FALSE;
+  if (n < 0) return FALSE;
+  if (n == 0) return TRUE;
+  int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : 0;
+  d.thisFlags |= CF_INSERT | CF_CHANGE;
+  EditorWindow* wp = t.curwp;
+  wp->dotLine->flags &= static_cast<uint8_t>(~LINE_SELECTED);
+
+  if (key == '\n') {
+    int status = TRUE;
+    for (int i = 0; i < n && status == TRUE; ++i) status = line_newline();
+    return status;
+  }
+  if (t.curbp->flags & BF_OVERWRITE) {
+    line_changed(WF_EDIT);
+    Line* lp = wp->dotLine;
+    if (lp != t.curbp->headerLine) {
+      lp->flags |= LINE_TOUCHED;
+      while (n > 0 && wp->dotOffset < lp->used) {
+        lp->text()[wp->dotOffset++] = static_cast<uint8_t>(key);
+        --n;
+      }
+    }
+    return n > 0 ? line_insert_chars(n, key) : TRUE;
+  }
+  return line_insert_chars(n, key);
+}
+
+int quoted_insert(int flags, int n) {
+  DispatchState& d = dsp();
+  show_argument_text("^");
+  int key = key_read(true);
+  if (key >= '0' && key <= '7') {
+    int value = key - '0';
+    for (int i = 0; i < 2; ++i) {
+      int next = key_read(true);
+      if (next < '0' || next > '7') {
+        key_unread(next);
+        break;
+      }
+      value = value * 8 + (next - '0');
+    }
+    key = value;
+  }
+  seq_reset(key);
+  return self_insert_command(flags, n);
+}
+
+int keyboard_quit(int flags, int n) {
+  DispatchState& d = dsp();
+  if (!d.isearchRunning && d.selectionActive) {
+    d.selectionActive = false;
+    return TRUE;
+  }
+  return ABORT;
+}
+
+void command_loop_pass() {
+  DispatchState& d = dsp();
+  TextState& t = ed().text;
+  d.keyEcho.clear();
+  if (d.echoState == 2) echo_clear();
+  if (t.curbp != t.curwp->buffer) {
+    echo_message("Internal Error! Window/buffer mismatch!");
+    t.curbp = t.curwp->buffer;
+  }
+  d.lastBuffer = t.curbp;
+  d.firstPass = false;
+  d.lastFlags = d.thisFlags;
+  d.thisFlags = 0;
+  int status = execute_key();
+  if (status != TRUE) {
+    if (status == ABORT) echo_message("Quit.");
+    beep();
+    d.macroDefining = false;
+  }
+  requeue_put_back();
+}
+
+int main_loop() {
+  DispatchState& d = dsp();
+  d.thisFlags = 0;
+  while (d.quitFlag == 0) command_loop_pass();
+  return 0;
+}
+
+}  // namespace quern

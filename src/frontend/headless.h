@@ -1,0 +1,49 @@
+// The headless front end: an in-memory grid, scripted input and recorded
+// output. Used by the tests and by batch runs.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend.h"
+
+namespace quern {
+
+class HeadlessFrontEnd : public FrontEnd {
+ public:
+  HeadlessFrontEnd(int rows = 25, int cols = 80);
+
+  bool wait_input(int timeout_ms) override;
+  int rows() const override { return rows_; }
+  int cols() const override { return cols_; }
+  void draw_text(int row, int col, std::string_view text, int color) override;
+  void erase_to_eol(int row, int col, int color) override;
+  void place_caret(int row, int col) override;
+  void beep() override { ++beeps; }
+  void set_title(std::string_view title) override { this->title = title; }
+  int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
+
+  void resize(int rows, int cols);
+
+  // What was drawn: one string per row, and one colour code per cell.
+  std::vector<std::string> grid;
+  std::vector<std::vector<int>> colors;
+  int caretRow = 0;
+  int caretCol = 0;
+  int beeps = 0;
+  int drawCalls = 0;
+  std::string title;
+  // Message boxes shown, and the scripted answers they take (MB_YES when none).
+  std::vector<std::string> boxes;
+  std::vector<int> boxAnswers;
+  // Set when a reader waited for input that the script never gave.
+  bool starved = false;
+  // Called by wait_input when no input is queued: may queue more.
+  std::function<void()> onIdle;
+
+ private:
+  int rows_;
+  int cols_;
+};
+
+}  // namespace quern

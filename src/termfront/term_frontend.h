@@ -1,0 +1,84 @@
+// The terminal front end: ncursesw cells for output, our own decoding of the
+// raw input bytes, poll() for waiting. No curses type leaks out of here.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/frontend.h"
+#include "termfront/term_keys.h"
+
+namespace quern {
+
+class TermFrontEnd : public FrontEnd {
+ public:
+  // Takes over the terminal on stdin/stdout; nothing when there is none
+  // (then `error` says why). Only one may exist at a time.
+  static std::unique_ptr<TermFrontEnd> open(std::string& error);
+  ~TermFrontEnd() override;
+  TermFrontEnd(const TermFrontEnd&) = delete;
+  TermFrontEnd& operator=(const TermFrontEnd&) = delete;
+
+  bool wait_input(int timeout_ms) override;
+  int rows() const override;
+  int cols() const override;
+  void draw_text(int row, int col, std::string_view text, int color) override;
+  void erase_to_eol(int row, int col, int color) override;
+  void place_caret(int row, int col) override;
+  void flush() override;
+  void beep() override;
+  void set_title(std::string_view title) override;
+  int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
+
+  // Called from wait_input after the terminal changed size (rows() and
+  // cols() already tell the new size, the glass is blank).
+  std::function<void()> on_resize;
+  // Focus reports, where the terminal sends them.
+  std::function<void(bool focused)> on_focus;
+  // Bracketed paste. The text must go into the buffer as it is, never
+  // through the key maps. Until this is set, pasted text is typed as keys
+  // with every control byte quoted by C-q.
+  std::function<void(std::string_view text)> on_paste;
+
+  // More descriptors for wait_input to wait on besides the keyboard (the
+  // launcher socket, job pipes): `handler` runs from wait_input with the
+  // poll() events that came. A handler may unwatch any descriptor.
+  void watch_descriptor(int fd, short events, std::function<void(short revents)> handler);
+  void unwatch_descriptor(int fd);
+
+ private:
+  TermFrontEnd() = default;
+  bool start(std::string& error);
+
+  // Waits up to `timeout_ms` (-1: no limit) for terminal bytes, a resize or,
+  // with `watches`, a watched descriptor; decoded events go to `events`.
+  // Returns false once the terminal's input is gone.
+  bool pump(int timeout_ms, bool watches, std::vector<TermEvent>& events);
+  void apply_resize();
+  void dispatch(const TermEvent& e);
+  void type_paste(std::string_view text);
+  void refresh_screen();
+  void write_raw(std::string_view bytes);
+
+  struct Watch {
+    int fd;
+    short events;
+    std::function<void(short)> handler;
+  };
+
+  TermKeyDecoder decoder_;
+  int escape_delay_ms_ = 50;
+  long long escape_deadline_ms_ = 0;  // when a pending ESC stands for itself
+  bool resized_ = false;
+  bool input_gone_ = false;
+  bool titles_ = false;               // the terminal has a title we may set
+  bool utf8_ = false;                 // the locale writes UTF-8
+  int caret_row_ = 0;
+  int caret_col_ = 0;
+  void* screen_ = nullptr;            // the curses SCREEN
+  std::vector<Watch> watches_;
+};
+
+}  // namespace quern

@@ -1,0 +1,58 @@
+// The terminal's character cells, drawn through ncursesw. The only file that
+// includes a curses header: its macros (KEY_HOME, TRUE, ...) clash with ours.
+#pragma once
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quern {
+
+class TermScreen {
+ public:
+  TermScreen();
+  ~TermScreen();
+  TermScreen(const TermScreen&) = delete;
+  TermScreen& operator=(const TermScreen&) = delete;
+
+  // Takes over the terminal on stdin/stdout: raw bytes in, no echo, the
+  // alternate screen. False, with the reason in `error`, when there is none.
+  bool open(std::string& error);
+  // Gives the terminal back as it was. Safe to call twice.
+  void close();
+
+  int rows() const;
+  int cols() const;
+  // Adopts the terminal's current size and blanks every cell.
+  void resize();
+
+  // Bytes are shown one per cell: 0xA0 and up as their Latin-1 character
+  // where the locale can show it, other unprintable bytes as '?'.
+  void draw(int row, int col, std::string_view text, int color);
+  void erase_to_eol(int row, int col, int color);
+  // Sends what changed and leaves the terminal cursor at the cell.
+  void show(int caret_row, int caret_col);
+  void beep();
+
+  // One row kept aside while a question borrows it.
+  void save_row(int row);
+  void restore_row();
+
+  // What the terminal was like before open(), for putting it back from a
+  // signal handler.
+  const termios& original_termios() const { return original_; }
+  // The bytes that leave the alternate screen and reset the attributes.
+  std::string reset_sequence() const;
+  // The byte the Backspace key sends: the tty's erase character when it is
+  // BS or DEL (what `stty erase` was told), else terminfo's, else DEL.
+  int backspace_byte() const;
+  bool utf8() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+  termios original_{};
+};
+
+}  // namespace quern

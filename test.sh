@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the normal build, then the core tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Ends with a summary line.
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+passed=0
+failed=0
+
+run_suite() { # name build-dir cmake-args...
+  local name=$1 dir=$2; shift 2
+  echo "== $name: configure and build"
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1 && ! { mkdir -p "$dir"; cmake -S . -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1; }; then
+    cat "$dir.log"; echo "configure failed ($name)"; failed=$((failed + 1)); return 1
+  fi
+  if ! cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1; then
+    grep -E 'error|Error' "$dir.log" | head -40; echo "build failed ($name)"; failed=$((failed + 1)); return 1
+  fi
+  echo "== $name: run tests"
+  local out="$dir/test-output.txt"
+  (cd "$dir" && ./quern_tests --gtest_brief=1 2>&1) | tee "$out"
+  local p f
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out" | tail -1)
+  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' "$out" | tail -1)
+  if [ -z "$p" ] && [ -z "$f" ]; then
+    echo "test runner did not finish ($name)"; failed=$((failed + 1)); return 1
+  fi
+  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+}
+
+run_suite "tests" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "tests under sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DQUERN_SANITIZE=ON -DQUERN_BENCH=OFF
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
