@@ -42,12 +42,15 @@ int buffer_clear(int flags, Buffer* bp) {
     echo_message("Buffer locked by thread.");
     return FALSE;
   }
+  TextState& t = ed().text;
+  if ((bp->flags & BF_CHANGED) && (!bp->fileName.empty() || t.queryOnAllChanged)) {
+    if (ask_question(flags, "Buffer modified; kill anyway", false, false) != MB_YES) return ABORT;
+  }
   bp->flags &= static_cast<uint8_t>(~BF_CHANGED);
 
   // Long buffers: serve the front end once per yield period.
   auto start = std::chrono::steady_clock::now();
   int64_t freed = 0;
-  TextState& t = ed().text;
   while (bp->headerLine->next != bp->headerLine) {
     line_free_in(bp, bp->headerLine->next);
     if (t.startupFinished && ++freed > t.yieldRate / 2) {

@@ -29,6 +29,7 @@ struct TextState {
   bool crOverride = false;      // set-write-cr was used
   bool crDefault = false;       // Linux files end lines with LF
   bool pendingDelete = false;
+  bool queryOnAllChanged = false;  // unnamed changed buffers count as worth saving
   bool startupFinished = false;
   int yieldRate = 500;
 };
@@ -85,8 +86,70 @@ struct EchoState {
   bool beepSetting = false;           // toggle-beep
 };
 
+// One row of the character grid as redisplay keeps it; the virtual screen
+// (what should be shown) and the physical screen (what is shown) are arrays of these.
+struct ScreenRow {
+  Line* line = nullptr;   // the line shown, none for a mode line or past the buffer end
+  int leftColumn = 0;     // horizontal scroll of the window when the row was built
+  uint8_t flags = 0;      // ROW_ flags of src/display/display.h
+  int colour = COLOR_TEXT;
+  std::string text;       // exactly as many cells as the grid has columns
+};
+
+// Range and position of a scroll bar, as a front end with scroll bars shows them.
+struct ScrollBarState {
+  int64_t min = 1;
+  int64_t max = 100;
+  int64_t pos = 0;
+};
+
 struct DisplayState {
   bool garbaged = true;
+
+  // Grid in use (echo row included); 0 until screen_open.
+  int rows = 0;
+  int cols = 0;
+  std::vector<ScreenRow> vscreen;  // rows 0 .. rows - 2
+  std::vector<ScreenRow> pscreen;
+  ScreenRow blankRow;
+
+  // Device cursor, colour and the pending output run.
+  int cursorRow = 0;
+  int cursorCol = 0;
+  int colour = COLOR_TEXT;
+  std::string run;
+  int runRow = 0;
+  int runCol = 0;
+  int runColour = COLOR_TEXT;
+
+  // Where the caret goes after an update.
+  int dotRow = 0;
+  int64_t cursorWindowColumn = 0;
+
+  // Settings read by redisplay and the mode line.
+  int tabWidth = 8;
+  bool horizontalScroll = true;
+  bool showTouched = true;
+  bool highlightBackground = true;
+  bool displayFilename = true;
+  bool showCurrentPosition = true;
+  bool showLineNumber = false;
+  bool journalOff = false;
+  bool backgroundRunning = false;
+  int spinner = 0;                 // index into "|/-\\"
+  bool cIndent = false;
+
+  // The selection: the select word (SELECT_ bits) and the record of what is shown
+  // highlighted. Its lines are TextState::regionFirst/regionLast, which the text
+  // primitives keep valid; null when nothing is shown.
+  int selectWord = 0;
+  int32_t selFirstOffset = 0;
+  int32_t selLastOffset = 0;
+  EditorWindow* selWindow = nullptr;
+  Buffer* selBuffer = nullptr;
+
+  ScrollBarState vbar;
+  ScrollBarState hbar;
 };
 
 class Editor {

@@ -334,7 +334,7 @@ constexpr CommandEntry kCommands[] = {
     {"toggle-show-linenumber", unbuilt},
     {"toggle-show-touched-lines", unbuilt},
     {"toggle-smooth-scroll", unbuilt},
-    {"toggle-visible-bell", unbuilt},
+    {"toggle-visible-bell", toggle_visible_bell},
     {"tolby-twiddle", unbuilt},
     {"transpose-chars", unbuilt},
     {"transpose-words", unbuilt},

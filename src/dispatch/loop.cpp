@@ -100,6 +100,16 @@ int report_too_long() {
   return FALSE;
 }
 
+// Looks a key up; in yarrow mode ESC and C-x announce themselves.
+CommandFn lookup(KeyMap* map, int key) {
+  DispatchState& d = dsp();
+  if (d.yarrow && (key == KEY_ESC || key == CTRL('X'))) {
+    echo_text(key == KEY_ESC ? "Esc-" : "C-x-");
+    d.argShown = true;
+  }
+  return map_lookup(map, key);
+}
+
 // Follows prefix keys from `map`, reading further keys, until a command.
 // Null when the sequence grew too long.
 CommandFn resolve(KeyMap* map, CommandFn found) {
@@ -107,7 +117,7 @@ CommandFn resolve(KeyMap* map, CommandFn found) {
     map = map_last_prefix(map);
     int key = key_read(true);
     if (!seq_push(key)) return nullptr;
-    found = map_lookup(map, key);
+    found = lookup(map, key);
   }
   return found;
 }
@@ -126,7 +136,7 @@ int execute_key() {
   KeyMap* map = top_map();
   int key = key_read(true);
   seq_push(key);
-  CommandFn cmd = resolve(map, map_lookup(map, key));
+  CommandFn cmd = resolve(map, lookup(map, key));
   if (!cmd) return report_too_long();
   return run_with(cmd, 0, 1);
 }

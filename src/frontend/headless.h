@@ -20,6 +20,7 @@ class HeadlessFrontEnd : public FrontEnd {
   void erase_to_eol(int row, int col, int color) override;
   void place_caret(int row, int col) override;
   void beep() override { ++beeps; }
+  void visible_bell() override { ++flashes; }
   void set_title(std::string_view title) override { this->title = title; }
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
 
@@ -31,6 +32,7 @@ class HeadlessFrontEnd : public FrontEnd {
   int caretRow = 0;
   int caretCol = 0;
   int beeps = 0;
+  int flashes = 0;
   int drawCalls = 0;
   std::string title;
   // Message boxes shown, and the scripted answers they take (MB_YES when none).

@@ -1,6 +1,7 @@
 // The terminal front end: ncursesw cells for output, our own decoding of the
 // raw input bytes, poll() for waiting. No curses type leaks out of here.
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "termfront/term_keys.h"
 
 namespace quern {
+
+class TermScreen;
 
 class TermFrontEnd : public FrontEnd {
  public:
@@ -49,7 +52,7 @@ class TermFrontEnd : public FrontEnd {
   void unwatch_descriptor(int fd);
 
  private:
-  TermFrontEnd() = default;
+  TermFrontEnd();
   bool start(std::string& error);
 
   // Waits up to `timeout_ms` (-1: no limit) for terminal bytes, a resize or,
@@ -57,9 +60,9 @@ class TermFrontEnd : public FrontEnd {
   // Returns false once the terminal's input is gone.
   bool pump(int timeout_ms, bool watches, std::vector<TermEvent>& events);
   void apply_resize();
-  void dispatch(const TermEvent& e);
+  // Hands one event to the editor; true when it queued input.
+  bool dispatch(const TermEvent& e);
   void type_paste(std::string_view text);
-  void refresh_screen();
   void write_raw(std::string_view bytes);
 
   struct Watch {
@@ -68,16 +71,20 @@ class TermFrontEnd : public FrontEnd {
     std::function<void(short)> handler;
   };
 
+  std::unique_ptr<TermScreen> screen_;
   TermKeyDecoder decoder_;
+  // Decoded but not yet handed over: the editor gets one key per wait, so a
+  // question asked meanwhile sees the keys typed after it, as in a window.
+  std::deque<TermEvent> backlog_;
   int escape_delay_ms_ = 50;
   long long escape_deadline_ms_ = 0;  // when a pending ESC stands for itself
   bool resized_ = false;
   bool input_gone_ = false;
   bool titles_ = false;               // the terminal has a title we may set
   bool utf8_ = false;                 // the locale writes UTF-8
+  bool dirty_ = false;                // drawn since the last flush
   int caret_row_ = 0;
   int caret_col_ = 0;
-  void* screen_ = nullptr;            // the curses SCREEN
   std::vector<Watch> watches_;
 };
 

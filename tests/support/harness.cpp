@@ -112,6 +112,12 @@ void TestEditor::keys(std::string_view names) {
   run_until_idle();
 }
 
+void TestEditor::queue(std::string_view names) {
+  auto codes = parse_key_names(names);
+  ASSERT_TRUE(codes.has_value()) << "bad key names: " << names;
+  for (int k : *codes) queue_key(k);
+}
+
 void TestEditor::type(std::string_view text) {
   queue_text(text);
   run_until_idle();

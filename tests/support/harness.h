@@ -34,6 +34,8 @@ class TestEditor {
   // the input is used up. Fails the test when a name does not parse or a
   // command waited for input that never came.
   void keys(std::string_view names);
+  // Queues keys without running commands (for calling a reader directly).
+  void queue(std::string_view names);
   // Feeds the characters of `text` as typed keys.
   void type(std::string_view text);
   void run_until_idle();

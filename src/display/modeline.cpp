@@ -1,0 +1,158 @@
+// The mode line under each window: buffer state, name, file, position of the
+// dot, modes and a ruler with the fill column.
+#include <cstdio>
+#include <string_view>
+
+#include "core/line.h"
+#include "dispatch/keymap.h"
+#include "display/display.h"
+#include "display/screen.h"
+
+namespace quern {
+namespace {
+
+constexpr char SPINNER[] = "|/-\\";
+// A file name longer than this shows only its tail.
+constexpr size_t FILE_NAME_FIELD = 40;
+constexpr size_t FILE_NAME_TAIL = 34;
+// Column of the ruler mark of the 80th column.
+constexpr int RULER_COLUMN = 79;
+// Where a window that is not current ends its padding before the modes.
+constexpr int OTHER_WINDOW_FIELD = 42;
+
+// Writes cells from column 0 on; cells past the right edge are dropped but
+// still counted, as the fill-column ruler counts them.
+class RowWriter {
+ public:
+  RowWriter(std::string& text, int cols) : text_(text), cols_(cols) {}
+  void put(char c) {
+    // Names are outside input: a control byte would upset a terminal.
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    if (count_ < cols_) text_[static_cast<size_t>(count_)] = c;
+    ++count_;
+  }
+  void put(std::string_view s) {
+    for (char c : s) put(c);
+  }
+  int count() const { return count_; }
+
+ private:
+  std::string& text_;
+  int cols_;
+  int count_ = 0;
+};
+
+bool has_fill_mode(const Buffer* bp) {
+  for (int i = 0; i <= bp->modeCount && i < MAX_MODES; ++i) {
+    const Mode* m = bp->modes[i];
+    if (m && (m->name == "modified-fill" || m->name == "fill" || m->name == "ww")) return true;
+  }
+  return false;
+}
+
+// The file name as shown: a long one as "..." and its tail from a slash.
+std::string shown_file_name(std::string_view name) {
+  if (name.size() <= FILE_NAME_FIELD) return std::string(name);
+  size_t from = name.size() - FILE_NAME_TAIL;
+  size_t slash = name.find('/', from);
+  if (slash != std::string_view::npos) from = slash;
+  return "..." + std::string(name.substr(from));
+}
+
+std::string position_text(const EditorWindow* wp) {
+  DisplayState& ds = ed().display;
+  Buffer* bp = wp->buffer;
+  int64_t line = line_number(bp, wp->dotLine);
+  int64_t total = line_count(bp);
+  char buf[64];
+  if (ds.showLineNumber) {
+    long long column = display_column(wp->dotLine, wp->dotOffset) + 1;
+    std::snprintf(buf, sizeof buf, " %3lld,%2lld ", static_cast<long long>(line), column);
+    return buf;
+  }
+  if (total <= 0 || line >= total) return "Bot ";
+  auto p = static_cast<int64_t>(static_cast<double>(line) / static_cast<double>(total) * 100.0);
+  if (p >= 100) return "Bot ";
+  if (p == 0 || line == 1) return "Top ";
+  std::snprintf(buf, sizeof buf, "%lld%% ", static_cast<long long>(p));
+  return buf;
+}
+
+}  // namespace
+
+void modeline_build(EditorWindow* wp, bool current, bool resized) {
+  DisplayState& ds = ed().display;
+  int r = wp->topRow + wp->rows;
+  if (r < 0 || r >= screen_text_rows()) return;
+  ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
+  row.line = nullptr;
+  row.colour = COLOR_MODE;
+  row.flags |= ROW_CHANGED | ROW_BUILT;
+  // Whatever the glass shows there now, every cell is drawn again.
+  if (resized) ds.pscreen[static_cast<size_t>(r)].text.assign(static_cast<size_t>(ds.cols), ' ');
+
+  const Buffer* bp = wp->buffer;
+  const char pad = current ? '-' : ' ';
+  const char marker = current && has_fill_mode(bp) ? '^' : pad;
+  const bool changed = bp->flags & BF_CHANGED;
+  const bool hasFile = !bp->fileName.empty();
+
+  RowWriter w(row.text, ds.cols);
+  if (ds.backgroundRunning && !wp->next)
+    w.put(SPINNER[ds.spinner & 3]);
+  else
+    w.put(wp->leftColumn != 0 ? '<' : pad);
+  if ((bp->flags & BF_READONLY) || (bp->lockFlags & LOCK_JOB))
+    w.put('%');
+  else
+    w.put(changed ? '*' : pad);
+  if (!changed || !hasFile)
+    w.put(pad);
+  else
+    w.put((bp->flags & BF_EDITED) ? '!' : '+');
+  w.put(pad);
+  w.put(pad);
+  w.put(bp->name);
+  if (hasFile && ds.displayFilename) {
+    w.put("   ");
+    w.put(shown_file_name(bp->fileName));
+  }
+  w.put("  ");
+
+  if (wp->hasModeLineTitle) {
+    w.put(wp->modeLineTitle);
+  } else if (current) {
+    if (!hasFile) w.put("   ");
+    if (ds.showCurrentPosition) w.put(position_text(wp));
+  } else {
+    while (w.count() < OTHER_WINDOW_FIELD) w.put(' ');
+  }
+
+  if (current && ds.journalOff) {
+    w.put("nolog");
+    w.put(pad);
+  }
+  if (bp->stateFlags & BF_CRLF) {
+    w.put("CR");
+    w.put(pad);
+  }
+  if (current) {
+    w.put('(');
+    for (int i = 0; i <= bp->modeCount && i < MAX_MODES; ++i) {
+      const Mode* m = bp->modes[i];
+      if (!m) continue;
+      if (i > 0) w.put('-');
+      w.put(m->name);
+      if (m->name == "C" && ds.cIndent) w.put('!');
+    }
+    if (ds.selectWord & SELECT_MATCH) w.put(" select");
+    w.put(')');
+  }
+
+  while (w.count() < ds.cols) {
+    if (current && wp->leftColumn == 0 && w.count() == RULER_COLUMN) w.put('|');
+    w.put(wp->leftColumn == 0 && w.count() == bp->fillColumn ? marker : pad);
+  }
+}
+
+}  // namespace quern

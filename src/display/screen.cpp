@@ -1,0 +1,252 @@
+// The virtual and physical screens: opening and resizing the grid, building a
+// row from a line, drawing a row against what is on the glass, the selection
+// highlight of a row, and the device layer that talks to the front end.
+#include <algorithm>
+
+#include "display/display.h"
+#include "display/screen.h"
+
+namespace quern {
+namespace {
+
+DisplayState& dsp() { return ed().display; }
+
+ScreenRow blank_row(int cols) {
+  ScreenRow row;
+  row.text.assign(static_cast<size_t>(cols), ' ');
+  return row;
+}
+
+// The grid the front end offers, cut to the limits.
+void grid_size(int& rows, int& cols) {
+  rows = ed().fe().rows();
+  cols = ed().fe().cols();
+  // A front end that shows nothing (a minimised window) still gets a grid.
+  if (rows < 1 || cols < 1) {
+    rows = 25;
+    cols = 80;
+  }
+  if (rows > MAX_SCREEN_ROWS || cols > MAX_SCREEN_COLS) {
+    rows = std::min(rows, MAX_SCREEN_ROWS);
+    cols = std::min(cols, MAX_SCREEN_COLS);
+    ed().fe().message_box("Internal limit: max rows/cols reached.", "Quern Message", MessageBoxKind::Ok);
+  }
+}
+
+void allocate(int rows, int cols) {
+  DisplayState& ds = dsp();
+  ds.rows = rows;
+  ds.cols = cols;
+  size_t n = static_cast<size_t>(std::max(rows - 1, 0));
+  ds.vscreen.assign(n, blank_row(cols));
+  ds.pscreen.assign(n, blank_row(cols));
+  ds.blankRow = blank_row(cols);
+  ds.run.clear();
+  ds.garbaged = true;
+}
+
+}  // namespace
+
+void screen_open() {
+  int rows = 0;
+  int cols = 0;
+  grid_size(rows, cols);
+  allocate(rows, cols);
+}
+
+void screen_close() {
+  flush();
+  ed().fe().flush();
+  DisplayState& ds = dsp();
+  ds.vscreen.clear();
+  ds.pscreen.clear();
+  ds.rows = ds.cols = 0;
+}
+
+bool screen_resize() {
+  if (!screen_ready()) return false;
+  int rows = 0;
+  int cols = 0;
+  grid_size(rows, cols);
+  allocate(rows, cols);
+  return true;
+}
+
+void set_screen_garbaged() { dsp().garbaged = true; }
+
+bool screen_ready() { return dsp().cols > 0; }
+int screen_text_rows() { return static_cast<int>(dsp().vscreen.size()); }
+
+int line_colour(const Line* lp) {
+  return dsp().showTouched && lp && (lp->flags & LINE_TOUCHED) ? COLOR_TOUCHED : COLOR_TEXT;
+}
+
+void build_line_row(int r, const EditorWindow* wp, Line* lp) {
+  DisplayState& ds = dsp();
+  if (r < 0 || r >= screen_text_rows()) return;
+  ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
+  row.line = lp;
+  row.leftColumn = wp->leftColumn;
+  row.colour = line_colour(lp);
+  row.flags = ROW_CHANGED | ROW_BUILT;
+  if (ds.garbaged || (wp->flags & WF_HSCROLL)) row.flags |= ROW_WHOLE;
+
+  // Cells left of the left column are skipped; cells past the right edge are
+  // dropped, so a long line is cut without a mark.
+  const int cols = ds.cols;
+  const int64_t left = wp->leftColumn;
+  int out = 0;
+  int64_t col = 0;
+  if (lp) {
+    for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
+      int w = char_width(lp, off, col);
+      if (col + w <= left) {
+        col += w;
+        continue;
+      }
+      for (int i = 0; i < w && out < cols; ++i, ++col)
+        if (col >= left) row.text[static_cast<size_t>(out++)] = char_cell(lp, off, i);
+    }
+  }
+  std::fill(row.text.begin() + out, row.text.end(), ' ');
+}
+
+namespace {
+
+// Draws a row whose line is (or was) part of the shown selection: the span
+// inside the selection in the highlight colour, the rest as usual.
+void highlight_row(int r, const ScreenRow& old) {
+  DisplayState& ds = dsp();
+  TextState& t = ed().text;
+  ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
+  Line* lp = row.line;
+  if ((row.flags & ROW_WHOLE) || row.text != old.text) lp->flags |= LINE_REPAINT;
+
+  const int base = line_colour(lp);
+  const bool current = row.flags & ROW_CURRENT;
+  int32_t from = 0;
+  int32_t to = 0;  // the highlighted bytes, none when from == to
+  if (selection_active() && (lp->flags & LINE_SELECTED) && current) {
+    if (old.colour == COLOR_SELECT && !(lp->flags & LINE_REPAINT)) {
+      row.colour = COLOR_SELECT;
+      return;
+    }
+    from = lp == t.regionFirst ? std::min(ds.selFirstOffset, lp->used) : 0;
+    to = lp == t.regionLast ? std::min(ds.selLastOffset, lp->used) : lp->used;
+  }
+
+  move_cursor(r, 0);
+  const int cols = ds.cols;
+  const int64_t left = row.leftColumn;
+  int out = 0;
+  int64_t col = 0;
+  for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
+    int w = char_width(lp, off, col);
+    set_colour(off >= from && off < to ? COLOR_SELECT : base);
+    for (int i = 0; i < w && out < cols; ++i, ++col) {
+      if (col < left) continue;
+      put_char(static_cast<uint8_t>(char_cell(lp, off, i)));
+      ++out;
+    }
+  }
+  set_colour(base);
+  if (out < cols) {
+    move_cursor(r, out);
+    erase_to_eol();
+  }
+  flush();
+  if (current) lp->flags &= static_cast<uint8_t>(~LINE_REPAINT);
+  row.colour = (lp->flags & LINE_SELECTED) ? COLOR_SELECT : base;
+}
+
+}  // namespace
+
+void draw_row(int r, const ScreenRow& old) {
+  DisplayState& ds = dsp();
+  ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
+  if (row.line && (row.line->flags & (LINE_SELECTED | LINE_REPAINT))) {
+    highlight_row(r, old);
+    return;
+  }
+  // A highlighted old row never matches, so the row is drawn from column 0.
+  int oldColour = old.colour == COLOR_SELECT ? -1 : old.colour;
+  size_t start = 0;
+  if (!(row.flags & ROW_WHOLE) && row.colour == oldColour) {
+    auto diff = std::mismatch(row.text.begin(), row.text.end(), old.text.begin(), old.text.end());
+    start = static_cast<size_t>(diff.first - row.text.begin());
+    // One column back: the cell before a change is drawn again too.
+    if (start > 0) --start;
+  }
+  move_cursor(r, static_cast<int>(start));
+  set_colour(row.colour);
+  put_text(std::string_view(row.text).substr(start));
+}
+
+void copy_row(int r) {
+  DisplayState& ds = dsp();
+  ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
+  row.flags &= static_cast<uint8_t>(~ROW_CHANGED);
+  ds.pscreen[static_cast<size_t>(r)] = row;
+}
+
+// ---- device layer
+
+void move_cursor(int row, int col) {
+  DisplayState& ds = dsp();
+  ds.cursorRow = row;
+  ds.cursorCol = col;
+}
+
+void set_colour(int colour) { dsp().colour = colour; }
+
+void put_char(int c) {
+  DisplayState& ds = dsp();
+  if (c == '\b') {
+    if (ds.cursorCol > 1) --ds.cursorCol;
+    return;
+  }
+  if (c == '\r') {
+    ds.cursorCol = 0;
+    return;
+  }
+  bool adjacent = ds.runRow == ds.cursorRow && ds.runCol + static_cast<int>(ds.run.size()) == ds.cursorCol;
+  if (!ds.run.empty() &&
+      (ds.run.size() >= static_cast<size_t>(MAX_SCREEN_COLS) || ds.colour != ds.runColour || !adjacent))
+    flush();
+  if (ds.run.empty()) {
+    ds.runRow = ds.cursorRow;
+    ds.runCol = ds.cursorCol;
+    ds.runColour = ds.colour;
+  }
+  ds.run += static_cast<char>(c);
+  if (++ds.cursorCol >= ds.cols) {
+    ds.cursorCol = 0;
+    ++ds.cursorRow;
+  }
+}
+
+void flush() {
+  DisplayState& ds = dsp();
+  if (ds.run.empty()) return;
+  ed().fe().draw_text(ds.runRow, ds.runCol, ds.run, ds.runColour);
+  ds.run.clear();
+}
+
+void put_text(std::string_view text) {
+  flush();
+  DisplayState& ds = dsp();
+  if (!text.empty()) ed().fe().draw_text(ds.cursorRow, ds.cursorCol, text, ds.colour);
+}
+
+void erase_to_eol() {
+  flush();
+  DisplayState& ds = dsp();
+  ed().fe().erase_to_eol(ds.cursorRow, ds.cursorCol, COLOR_TEXT);
+}
+
+void erase_rows(int first, int last) {
+  flush();
+  for (int r = first; r <= last; ++r) ed().fe().erase_to_eol(r, 0, COLOR_TEXT);
+}
+
+}  // namespace quern

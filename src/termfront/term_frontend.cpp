@@ -1,0 +1,355 @@
+// The terminal front end: waiting, input dispatch, questions in the echo row.
+#include "termfront/term_frontend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "dispatch/keys.h"
+#include "frontend/input_queue.h"
+#include "termfront/term_screen.h"
+#include "termfront/term_signals.h"
+
+namespace quern {
+
+namespace {
+
+constexpr int MAX_ROWS = 500;
+constexpr int MAX_COLS = 1000;
+constexpr std::string_view MODES_ON = "\x1b[?2004h\x1b[?1004h";   // bracketed paste, focus reports
+constexpr std::string_view MODES_OFF = "\x1b[?2004l\x1b[?1004l";
+constexpr std::string_view TITLE_PUSH = "\x1b[22;0t";               // keep the user's title ...
+constexpr std::string_view TITLE_POP = "\x1b[23;0t";                // ... and give it back at the end
+
+// The terminal signals and curses' current screen are per process.
+bool g_front_end_open = false;
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+TermFrontEnd::TermFrontEnd() = default;
+
+std::unique_ptr<TermFrontEnd> TermFrontEnd::open(std::string& error) {
+  if (g_front_end_open) {
+    error = "the terminal is already in use";
+    return nullptr;
+  }
+  std::unique_ptr<TermFrontEnd> fe(new TermFrontEnd());
+  if (!fe->start(error)) return nullptr;
+  return fe;
+}
+
+bool TermFrontEnd::start(std::string& error) {
+  screen_ = std::make_unique<TermScreen>();
+  if (!screen_->open(error)) return false;
+
+  const char* env = std::getenv("TERM");
+  const std::string_view term = env ? env : "";
+  // Consoles without a window have no title; OSC 2 would only show up as junk.
+  titles_ = !(starts_with(term, "linux") || starts_with(term, "vt") || starts_with(term, "dumb") ||
+              starts_with(term, "cons"));
+  utf8_ = screen_->utf8();
+  decoder_ = TermKeyDecoder(screen_->backspace_byte(),
+                            starts_with(term, "rxvt") ? TermFlavor::Rxvt : TermFlavor::Standard);
+  // The same variable curses users already set for this delay.
+  if (const char* delay = std::getenv("ESCDELAY"); delay && *delay)
+    escape_delay_ms_ = std::clamp(std::atoi(delay), 0, 1000);
+
+  std::string off(MODES_OFF);
+  if (titles_) off += TITLE_POP;
+  if (!install_term_signals(screen_->original_termios(), off + screen_->reset_sequence(), error)) {
+    screen_->close();
+    return false;
+  }
+  std::string on(MODES_ON);
+  if (titles_) on += TITLE_PUSH;
+  write_raw(on);
+  g_front_end_open = true;
+  return true;
+}
+
+TermFrontEnd::~TermFrontEnd() {
+  if (!g_front_end_open) return;
+  std::string off(MODES_OFF);
+  if (titles_) off += TITLE_POP;
+  write_raw(off);
+  screen_->close();
+  remove_term_signals();
+  g_front_end_open = false;
+}
+
+void TermFrontEnd::write_raw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int TermFrontEnd::rows() const { return std::clamp(screen_->rows(), 1, MAX_ROWS); }
+int TermFrontEnd::cols() const { return std::clamp(screen_->cols(), 1, MAX_COLS); }
+
+void TermFrontEnd::draw_text(int row, int col, std::string_view text, int color) {
+  if (row >= MAX_ROWS || col >= MAX_COLS) return;
+  if (col >= 0 && text.size() > static_cast<size_t>(MAX_COLS - col)) text = text.substr(0, MAX_COLS - col);
+  screen_->draw(row, col, text, color);
+  dirty_ = true;
+}
+
+void TermFrontEnd::erase_to_eol(int row, int col, int color) {
+  if (row >= MAX_ROWS) return;
+  screen_->erase_to_eol(row, col, color);
+  dirty_ = true;
+}
+
+void TermFrontEnd::place_caret(int row, int col) {
+  caret_row_ = row;
+  caret_col_ = col;
+  dirty_ = true;
+}
+
+void TermFrontEnd::flush() {
+  screen_->show(caret_row_, caret_col_);
+  dirty_ = false;
+}
+
+void TermFrontEnd::beep() { screen_->beep(); }
+
+void TermFrontEnd::set_title(std::string_view title) {
+  if (!titles_) return;
+  std::string osc = "\x1b]2;";
+  size_t kept = 0;
+  for (unsigned char c : title) {
+    if (++kept > 200) break;
+    // Control bytes could end the string early and smuggle in a command.
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+    if (c < 0x80) {
+      osc += static_cast<char>(c);
+    } else if (utf8_) {
+      osc += static_cast<char>(0xC0 | (c >> 6));
+      osc += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      osc += '?';
+    }
+  }
+  osc += '\a';
+  write_raw(osc);
+}
+
+void TermFrontEnd::watch_descriptor(int fd, short events, std::function<void(short)> handler) {
+  unwatch_descriptor(fd);
+  watches_.push_back({fd, events, std::move(handler)});
+}
+
+void TermFrontEnd::unwatch_descriptor(int fd) {
+  std::erase_if(watches_, [fd](const Watch& w) { return w.fd == fd; });
+}
+
+void TermFrontEnd::apply_resize() {
+  screen_->resize();
+  resized_ = true;
+}
+
+bool TermFrontEnd::pump(int timeout_ms, bool watches, std::vector<TermEvent>& events) {
+  const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  std::vector<pollfd> fds;
+  std::vector<std::pair<int, short>> ready;
+  for (;;) {
+    if (take_resize_signal()) {
+      apply_resize();
+      return true;
+    }
+    long long now = now_ms();
+    long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - now);
+    if (decoder_.pending()) {
+      const long long esc_wait = std::max(0LL, escape_deadline_ms_ - now);
+      wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
+    }
+
+    fds.clear();
+    fds.push_back({STDIN_FILENO, POLLIN, 0});
+    fds.push_back({resize_signal_fd(), POLLIN, 0});
+    if (watches)
+      for (const Watch& w : watches_) fds.push_back({w.fd, w.events, 0});
+    const int n = poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(wait, 1 << 30)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      input_gone_ = true;
+      return false;
+    }
+    if (fds[1].revents) continue;  // a resize: taken at the top
+
+    if (fds[0].revents) {
+      char buf[4096];
+      const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+      if (got > 0) {
+        decoder_.feed(std::string_view(buf, static_cast<size_t>(got)), events);
+        if (decoder_.pending()) escape_deadline_ms_ = now_ms() + escape_delay_ms_;
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        input_gone_ = true;
+        return false;
+      }
+    }
+
+    bool served = false;
+    if (watches) {
+      ready.clear();
+      for (size_t i = 2; i < fds.size(); ++i)
+        if (fds[i].revents) ready.emplace_back(fds[i].fd, fds[i].revents);
+      for (auto [fd, revents] : ready) {
+        // An earlier handler may have dropped this watch.
+        auto it = std::find_if(watches_.begin(), watches_.end(), [fd](const Watch& w) { return w.fd == fd; });
+        if (it == watches_.end()) continue;
+        auto handler = it->handler;
+        handler(revents);
+        served = true;
+      }
+    }
+    if (!events.empty() || served) return true;
+
+    now = now_ms();
+    if (decoder_.pending() && now >= escape_deadline_ms_) {
+      decoder_.time_out(events);
+      if (!events.empty()) return true;
+    }
+    if (deadline >= 0 && now >= deadline) return true;
+  }
+}
+
+bool TermFrontEnd::dispatch(const TermEvent& e) {
+  switch (e.kind) {
+    case TermEvent::Kind::Key:
+      queue_key(e.code);
+      return true;
+    case TermEvent::Kind::Command:
+      queue_command(KEXTEND, e.text);
+      return true;
+    case TermEvent::Kind::Paste:
+      if (on_paste)
+        on_paste(e.text);
+      else
+        type_paste(e.text);
+      return true;
+    case TermEvent::Kind::FocusIn:
+    case TermEvent::Kind::FocusOut:
+      if (on_focus) on_focus(e.kind == TermEvent::Kind::FocusIn);
+      return false;
+  }
+  return false;
+}
+
+// Without a paste handler the text is typed, each control byte behind C-q so
+// that it is inserted rather than run.
+void TermFrontEnd::type_paste(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) queue_key(CTRL('Q'));
+    queue_key(c);
+  }
+}
+
+bool TermFrontEnd::wait_input(int timeout_ms) {
+  if (backlog_.empty()) {
+    if (input_gone_) return false;
+    if (dirty_) flush();
+    std::vector<TermEvent> events;
+    pump(timeout_ms, true, events);
+    backlog_.insert(backlog_.end(), events.begin(), events.end());
+    if (resized_) {
+      resized_ = false;
+      if (on_resize) on_resize();
+    }
+  }
+  while (!backlog_.empty()) {
+    const TermEvent e = std::move(backlog_.front());
+    backlog_.pop_front();
+    if (dispatch(e)) break;
+  }
+  return true;
+}
+
+int TermFrontEnd::message_box(std::string_view text, std::string_view title, MessageBoxKind kind) {
+  const std::string_view hint = kind == MessageBoxKind::Ok        ? " (press a key)"
+                                : kind == MessageBoxKind::YesNo   ? " (y or n) "
+                                                                  : " (y, n or C-g) ";
+  std::string question(text.empty() ? title : text);
+  std::replace_if(question.begin(), question.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+
+  auto draw_question = [&] {
+    const int row = rows() - 1;
+    const size_t room = static_cast<size_t>(std::max(0, cols() - 1));
+    std::string line = question.substr(0, room > hint.size() ? room - hint.size() : 0);
+    line += hint;
+    line.resize(std::min(line.size(), room));
+    screen_->draw(row, 0, line, COLOR_ECHO);
+    screen_->erase_to_eol(row, static_cast<int>(line.size()), COLOR_ECHO);
+    screen_->show(row, static_cast<int>(line.size()));
+  };
+  bool row_saved = true;
+  screen_->save_row(rows() - 1);
+  draw_question();
+
+  auto answer_for = [&](const TermEvent& e) -> int {
+    if (e.kind == TermEvent::Kind::FocusIn || e.kind == TermEvent::Kind::FocusOut) {
+      dispatch(e);
+      return -1;
+    }
+    if (e.kind == TermEvent::Kind::Paste) return -1;
+    if (kind == MessageBoxKind::Ok) return MB_OK;
+    if (e.kind == TermEvent::Kind::Key) {
+      switch (e.code) {
+        case 'y': case 'Y': return MB_YES;
+        case 'n': case 'N': return MB_NO;
+        case CTRL('G'): case KEY_ESC: return MB_CANCEL;
+        default: break;
+      }
+    }
+    screen_->beep();
+    return -1;
+  };
+
+  int answer = -1;
+  std::vector<TermEvent> events;
+  while (answer < 0) {
+    if (backlog_.empty()) {
+      if (input_gone_) {
+        answer = kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;
+        break;
+      }
+      events.clear();
+      pump(-1, false, events);
+      backlog_.insert(backlog_.end(), events.begin(), events.end());
+      if (resized_) {
+        resized_ = false;
+        row_saved = false;  // the glass is blank now; the editor repaints it all
+        if (on_resize) on_resize();
+        draw_question();
+      }
+    }
+    // Keys typed after the answer stay in the backlog for the editor.
+    while (!backlog_.empty() && answer < 0) {
+      const TermEvent e = std::move(backlog_.front());
+      backlog_.pop_front();
+      answer = answer_for(e);
+    }
+  }
+
+  if (row_saved)
+    screen_->restore_row();
+  else
+    screen_->erase_to_eol(rows() - 1, 0, COLOR_TEXT);
+  flush();
+  return answer;
+}
+
+}  // namespace quern

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "core/buffer.h"
+#include "minibuffer/echo.h"
+#include "support/harness.h"
+
+namespace quern {
+namespace {
+
+TEST(EchoFormat, Directives) {
+  test::TestEditor t;
+  EXPECT_EQ(format_message("Line %ld of %d", {70000, -5}), "Line 70000 of -5");
+  EXPECT_EQ(format_message("100%% done"), "100% done");
+  EXPECT_EQ(format_message("%x and %lx"), "x and x");
+  EXPECT_EQ(format_message("%o", {8}), "10");
+  EXPECT_EQ(format_message("%d", {70000}), "4464") << "%d is a 16-bit value";
+  EXPECT_EQ(format_message("key %c", {MsgArg::key(0x101)}), "key Down-Arrow");
+  EXPECT_EQ(format_message("%s", {"50%d"}), "50%d") << "arguments are never formats";
+  EXPECT_EQ(format_message("%s and %s", {"one"}), "one and ") << "a missing argument prints nothing";
+}
+
+TEST(EchoLine, ShowsControlCharactersAndStaysOffTheLastColumn) {
+  test::TestEditor t(5, 20);
+  echo_message("a\tb`c");
+  EXPECT_EQ(t.echo(), "a^Ib c");
+  EXPECT_EQ(t.fe().grid[4].substr(0, 7), "a^Ib c ");
+  echo_text(std::string(30, 'z'));
+  EXPECT_EQ(t.fe().grid[4], std::string(19, 'z') + " ");
+  EXPECT_EQ(t.fe().colors[4][0], COLOR_ECHO);
+  echo_clear();
+  EXPECT_EQ(t.fe().grid[4], std::string(20, ' '));
+}
+
+TEST(EchoLine, QuietModeShowsOnlyTheFlash) {
+  test::TestEditor t(5, 40);
+  t.editor().echo.quiet = true;
+  echo_message("Wrote %s", {"x.txt"});
+  EXPECT_EQ(t.fe().grid[4].substr(0, 11), "Wrote x.txt");
+  echo_clear();
+  EXPECT_EQ(t.fe().grid[4].substr(0, 11), "Wrote x.txt") << "quiet mode leaves the row alone";
+}
+
+TEST(EchoQuestions, YesOrNoOneKey) {
+  struct Case {
+    const char* keys;
+    int result;
+    int beeps;
+  } cases[] = {{"Y", 1, 0}, {"n", 0, 0}, {"q y", 1, 1}, {"C-g", 2, 0}, {"1", 2, 0}};
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    t.queue(c.keys);
+    EXPECT_EQ(ask_y_or_n("Save file"), c.result) << c.keys;
+    EXPECT_EQ(t.beeps(), c.beeps) << c.keys;
+    if (c.beeps) EXPECT_EQ(t.messages()[1], "Please answer y or n.  Save file? (y or n) ");
+    else EXPECT_EQ(t.messages()[0], "Save file? (y or n) ");
+  }
+}
+
+TEST(EchoQuestions, YesOrNoWord) {
+  struct Case {
+    const char* keys;
+    int result;
+    int beeps;
+  } cases[] = {
+      {"Y E S RET", 1, 0},
+      {"y e s SPC RET n o RET", 0, 1},
+      {"N o RET", 0, 0},
+      {"n RET N O RET", 0, 1},
+      {"RET y e s RET", 1, 1},
+      {"y e C-g", 2, 0},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    t.queue(c.keys);
+    EXPECT_EQ(ask_yes_or_no("Really"), c.result) << c.keys;
+    EXPECT_EQ(t.beeps(), c.beeps) << c.keys;
+    EXPECT_FALSE(t.editor().dispatch.promptActive);
+  }
+}
+
+TEST(EchoQuestions, MenuCommandsAskInABox) {
+  test::TestEditor t;
+  t.fe().boxAnswers = {MB_NO};
+  EXPECT_EQ(ask_question(FF_MENU, "Kill it", true, false), MB_NO);
+  ASSERT_EQ(t.fe().boxes.size(), 1u);
+  EXPECT_EQ(t.fe().boxes[0], "Kill it?");
+  t.queue("y");
+  EXPECT_EQ(ask_question(0, "Kill it", true, false), MB_YES);
+  EXPECT_EQ(t.fe().boxes.size(), 1u);
+}
+
+TEST(EchoQuestions, ClearingAModifiedBufferAsksFirst) {
+  test::TestEditor t;
+  t.load("precious|\n");
+  t.buffer()->flags |= BF_CHANGED;
+  t.buffer()->fileName = "/tmp/precious.txt";
+  t.queue("n");
+  EXPECT_EQ(buffer_clear(0, t.buffer()), ABORT);
+  EXPECT_EQ(t.text(), "precious\n");
+  t.queue("y");
+  EXPECT_EQ(buffer_clear(0, t.buffer()), TRUE);
+  EXPECT_EQ(t.text(), "");
+  EXPECT_EQ(t.last_message(), "Buffer modified; kill anyway? (y or n) ");
+}
+
+TEST(EchoBell, VisibleBellToggles) {
+  test::TestEditor t;
+  EXPECT_EQ(toggle_visible_bell(0, 1), TRUE);
+  EXPECT_EQ(t.last_message(), "Visible bell is enabled.");
+  beep();
+  EXPECT_EQ(t.fe().flashes, 1);
+  EXPECT_EQ(t.fe().beeps, 0);
+  toggle_visible_bell(0, 1);
+  EXPECT_EQ(t.last_message(), "Visible bell is disabled.");
+  beep();
+  EXPECT_EQ(t.fe().beeps, 1);
+}
+
+}  // namespace
+}  // namespace quern
