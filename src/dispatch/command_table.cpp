@@ -5,6 +5,7 @@
 
 #include "dispatch/loop.h"
 #include "minibuffer/echo.h"
+#include "startup/quit.h"
 
 namespace quern {
 
@@ -164,7 +165,7 @@ constexpr CommandEntry kCommands[] = {
     {"kill-rectangle", unbuilt},
     {"kill-region", unbuilt},
     {"kill-region-to-clipboard", unbuilt},
-    {"kill-velm", unbuilt},
+    {"kill-velm", kill_velm},
     {"kill-whole-line", unbuilt},
     {"kill-word", unbuilt},
     {"line-to-bottom", unbuilt},
@@ -238,7 +239,7 @@ constexpr CommandEntry kCommands[] = {
     {"revert-to-incremental", unbuilt},
     {"save-all-buffers", unbuilt},
     {"save-buffer", unbuilt},
-    {"save-buffers-kill-velm", unbuilt},
+    {"save-buffers-kill-velm", save_buffers_kill_velm},
     {"save-kbd-macros", unbuilt},
     {"save-some-buffers", unbuilt},
     {"save-window-state", unbuilt},
