@@ -21,18 +21,23 @@ run_suite() { # name build-dir cmake-args...
   echo "== $name: run tests"
   local out="$dir/test-output.txt"
   (cd "$dir" && ./quern_tests --gtest_brief=1 2>&1) | tee "$out"
-  local p f
+  local status=${PIPESTATUS[0]}
+  local total p
+  total=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$out" | tail -1)
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out" | tail -1)
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' "$out" | tail -1)
-  if [ -z "$p" ] && [ -z "$f" ]; then
+  if [ -z "$total" ] || [ -z "$p" ]; then
     echo "test runner did not finish ($name)"; failed=$((failed + 1)); return 1
   fi
-  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+  local f=$((total - p))
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+    echo "test runner failed ($name)"; f=1
+  fi
+  passed=$((passed + p)); failed=$((failed + f))
 }
 
-run_suite "tests" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "tests" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUERN_TERMINAL=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "tests under sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DQUERN_SANITIZE=ON -DQUERN_BENCH=OFF
+  run_suite "tests under sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DQUERN_SANITIZE=ON -DQUERN_BENCH=OFF -DQUERN_TERMINAL=ON
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,13 +1,16 @@
 // wqrn: picks the front end and runs the editor.
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/editor.h"
 #include "dispatch/loop.h"
 #include "frontend/headless.h"
+#include "frontend/paste.h"
 #ifdef QUERN_HAVE_TERMINAL
+#include "display/display.h"
 #include "termfront/term_frontend.h"
 #endif
 
@@ -27,20 +30,42 @@ FrontKind choose_front_end(int argc, char** argv) {
   return FrontKind::Terminal;
 }
 
-std::unique_ptr<FrontEnd> make_front_end(FrontKind kind) {
-#ifdef QUERN_HAVE_TERMINAL
-  if (kind == FrontKind::Terminal) return std::make_unique<TermFrontEnd>();
-#endif
-  return std::make_unique<HeadlessFrontEnd>();
+int run_batch() {
+  Editor editor(std::make_unique<HeadlessFrontEnd>());
+  EditorScope scope(editor);
+  editor_start(editor);
+  for (const std::string& m : editor.echo.messages) std::fprintf(stderr, "%s\n", m.c_str());
+  return 0;
 }
+
+#ifdef QUERN_HAVE_TERMINAL
+int run_terminal() {
+  std::string error;
+  std::unique_ptr<TermFrontEnd> fe = TermFrontEnd::open(error);
+  if (!fe) {
+    std::fprintf(stderr, "wqrn: %s\n", error.c_str());
+    return 1;
+  }
+  TermFrontEnd* term = fe.get();
+  Editor editor(std::move(fe));
+  EditorScope scope(editor);
+  screen_open();
+  editor_start(editor);
+  term->on_resize = [] { screen_resize(); };
+  term->on_paste = [](std::string_view text) { paste_text(text); };
+  return main_loop();
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   FrontKind kind = choose_front_end(argc, argv);
-  Editor editor(make_front_end(kind));
-  EditorScope scope(editor);
-  editor_start(editor);
-  if (kind == FrontKind::Batch) return 0;
-  return main_loop();
+  if (kind == FrontKind::Batch) return run_batch();
+#ifdef QUERN_HAVE_TERMINAL
+  return run_terminal();
+#else
+  std::fprintf(stderr, "wqrn: built without a terminal front end; use --batch\n");
+  return 1;
+#endif
 }

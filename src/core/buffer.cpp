@@ -6,6 +6,7 @@
 #include "core/alloc.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "display/display.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -116,6 +117,7 @@ bool buffer_check_locked(Buffer* bp, bool show) {
 bool buffer_may_change(Buffer* bp) { return !buffer_check_locked(bp, true); }
 
 void buffer_destroy(Buffer* bp) {
+  selection_forget_buffer(bp);
   Line* header = bp->headerLine;
   Line* lp = header->next;
   while (lp != header) {

@@ -66,7 +66,6 @@ struct DispatchState {
   bool yarrow = false;
   bool isearchRunning = false;
   bool macroDefining = false;
-  bool selectionActive = false;
   Buffer* lastBuffer = nullptr;
   bool firstPass = true;
 };

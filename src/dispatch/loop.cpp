@@ -5,6 +5,7 @@
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "display/display.h"
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
@@ -96,7 +97,7 @@ int report_too_long() {
   // The keys typed after a runaway prefix belonged to it: drop them.
   drain_input(true);
   d.pushedBack = false;
-  echo_flash(format_message("No binding on key %s", {d.keyEcho}));
+  echo_message_quiet("No binding on key %s", {d.keyEcho});
   return FALSE;
 }
 
@@ -191,7 +192,7 @@ int rescan(int flags, int n) {
   if (last == KEXTEND || last == KEXTENDMENU) queue_key(last);
   if (count == 1) return TRUE;
   if (!d.isearchRunning && !d.promptActive && !d.macroDefining)
-    echo_flash(format_message("No binding on key %s", {d.keyEcho}));
+    echo_message_quiet("No binding on key %s", {d.keyEcho});
   return FALSE;
 }
 
@@ -344,8 +345,8 @@ int quoted_insert(int flags, int n) {
 
 int keyboard_quit(int flags, int n) {
   DispatchState& d = dsp();
-  if (!d.isearchRunning && d.selectionActive) {
-    d.selectionActive = false;
+  if (!d.isearchRunning && selection_active()) {
+    selection_end();
     return TRUE;
   }
   return ABORT;
@@ -362,6 +363,8 @@ void command_loop_pass() {
   }
   d.lastBuffer = t.curbp;
   d.firstPass = false;
+  update();
+  echo_redraw();
   d.lastFlags = d.thisFlags;
   d.thisFlags = 0;
   int status = execute_key();

@@ -89,9 +89,14 @@ void row_attributes() {
     bool whole = ds.garbaged || (wp->flags & WF_HSCROLL);
     Line* header = wp->buffer->headerLine;
     Line* lp = wp->topLine;
+    bool dotFound = false;
+    if (wp == curwp) ds.dotRow = wp->topRow;
     for (int i = 0; i < wp->rows; ++i) {
       int r = wp->topRow + i;
-      if (wp == curwp && lp == wp->dotLine) ds.dotRow = r;
+      if (wp == curwp && lp == wp->dotLine && !dotFound) {
+        ds.dotRow = r;
+        dotFound = true;
+      }
       if (r >= 0 && r < n) {
         ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
         row.line = lp == header ? nullptr : lp;

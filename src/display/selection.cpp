@@ -107,8 +107,8 @@ void selection_refresh(int kind) {
       if (end && lp == dot) {
         repaint = true;
       } else if (oldEnd) {
-        // Besides the Part's neighbours of the dot, any end line whose
-        // highlighted bytes moved (the dot jumped several lines) is redrawn.
+        // An old end line is redrawn when it neighbours the dot, and also
+        // whenever its highlighted bytes moved (the dot jumped several lines).
         repaint = lp == dot->prev || lp == dot->next || ed().dispatch.isearchRunning ||
                   (ds.selectWord & SELECT_DRAG) || bytes_of(old, lp) != bytes_of(now, lp);
       }

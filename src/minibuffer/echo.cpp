@@ -161,6 +161,14 @@ void echo_message(std::string_view format, std::initializer_list<MsgArg> args) {
   show(format_message(format, args));
 }
 
+void echo_message_quiet(std::string_view format, std::initializer_list<MsgArg> args) {
+  EchoState& e = echo();
+  bool wasQuiet = e.quiet;
+  e.quiet = true;
+  echo_message(format, args);
+  e.quiet = wasQuiet;
+}
+
 void echo_text(std::string_view text) {
   if (echo().answersFromQueue) return;
   show(std::string(text));

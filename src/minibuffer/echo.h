@@ -35,6 +35,8 @@ std::string format_message(std::string_view format, std::initializer_list<MsgArg
 
 void echo_message(std::string_view format, std::initializer_list<MsgArg> args = {});
 void echo_text(std::string_view text);
+// A message shown at once, in quiet mode (the key reader's reports).
+void echo_message_quiet(std::string_view format, std::initializer_list<MsgArg> args = {});
 void echo_flash(std::string_view text);
 void echo_clear();
 // Draws the echo text from index `first` where it differs from the row.

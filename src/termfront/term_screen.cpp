@@ -88,7 +88,7 @@ bool TermScreen::open(std::string& error) {
     if (s_->screen) break;
   }
   if (!s_->screen) {
-    error = "unknown terminal type";
+    error = "cannot use the terminal type \"" + terminal_types().front() + "\"";
     return false;
   }
   set_term(s_->screen);

@@ -1,0 +1,76 @@
+#include "e2e/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace quern::test {
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace
+
+bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
+
+TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
+  socket_ = "quern-e2e-" + std::to_string(getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -s e2e -x " + std::to_string(cols) +
+                    " -y " + std::to_string(rows) + " " + quote("TERM=xterm-256color " + command) +
+                    " && tmux -L " + socket_ + " set-option -t e2e remain-on-exit on >/dev/null && echo started";
+  ok_ = run(cmd + " 2>&1").find("started") != std::string::npos;
+}
+
+TmuxSession::~TmuxSession() { run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1"); }
+
+std::string TmuxSession::tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
+
+void TmuxSession::send(const std::string& keys) { tmux("send-keys -t e2e " + keys); }
+
+void TmuxSession::send_literal(const std::string& text) { tmux("send-keys -t e2e -l " + quote(text)); }
+
+std::string TmuxSession::screen() { return tmux("capture-pane -p -t e2e"); }
+
+bool TmuxSession::wait_for(const std::string& text, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (screen().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool TmuxSession::wait_exit(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (tmux("display-message -p -t e2e '#{pane_dead}'").find('1') != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace quern::test

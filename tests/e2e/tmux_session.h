@@ -1,0 +1,31 @@
+// Drives the real editor in a detached tmux session: keys in, screen out.
+#pragma once
+#include <string>
+
+namespace quern::test {
+
+class TmuxSession {
+ public:
+  // Starts `command` in a fresh tmux server of its own, `cols` x `rows`.
+  TmuxSession(const std::string& command, int cols = 80, int rows = 24);
+  ~TmuxSession();
+
+  bool ok() const { return ok_; }
+  // tmux send-keys arguments, e.g. "C-x" "C-c" or -l "text".
+  void send(const std::string& keys);
+  void send_literal(const std::string& text);
+  std::string screen();
+  // Waits up to `ms` for `text` to appear on the screen.
+  bool wait_for(const std::string& text, int ms = 5000);
+  // Waits for the program to end (its pane to close).
+  bool wait_exit(int ms = 5000);
+
+ private:
+  std::string tmux(const std::string& args);
+  std::string socket_;
+  bool ok_ = false;
+};
+
+bool tmux_available();
+
+}  // namespace quern::test
