@@ -12,11 +12,13 @@ failed=0
 run_suite() { # name build-dir cmake-args...
   local name=$1 dir=$2; shift 2
   echo "== $name: configure and build"
-  if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1 && ! { mkdir -p "$dir"; cmake -S . -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1; }; then
-    cat "$dir.log"; echo "configure failed ($name)"; failed=$((failed + 1)); return 1
+  mkdir -p "$dir"
+  local log="$dir/build-log.txt"
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
+    cat "$log"; echo "configure failed ($name)"; failed=$((failed + 1)); return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1; then
-    grep -E 'error|Error' "$dir.log" | head -40; echo "build failed ($name)"; failed=$((failed + 1)); return 1
+  if ! cmake --build "$dir" -j "$jobs" >>"$log" 2>&1; then
+    grep -E -A5 'error' "$log" | head -60; echo "build failed ($name)"; failed=$((failed + 1)); return 1
   fi
   echo "== $name: run tests"
   local out="$dir/test-output.txt"
