@@ -23,13 +23,20 @@ void fill_buffer(Buffer* bp, int64_t lines) {
   }
 }
 
+// A fresh editor whose current buffer holds `lines` lines.
+struct BenchEditor {
+  explicit BenchEditor(int64_t lines) : editor(std::make_unique<HeadlessFrontEnd>()), scope(editor) {
+    editor_start(editor);
+    fill_buffer(editor.text.curbp, lines);
+  }
+  Editor editor;
+  EditorScope scope;
+};
+
 void BM_TypeAtEndWithLineNumber(benchmark::State& state) {
-  Editor editor(std::make_unique<HeadlessFrontEnd>());
-  EditorScope scope(editor);
-  editor_start(editor);
-  Buffer* bp = editor.text.curbp;
-  EditorWindow* wp = editor.text.curwp;
-  fill_buffer(bp, state.range(0));
+  BenchEditor b(state.range(0));
+  Buffer* bp = b.editor.text.curbp;
+  EditorWindow* wp = b.editor.text.curwp;
   wp->dotLine = bp->headerLine->prev;
   wp->dotOffset = wp->dotLine->used;
   int64_t expected = state.range(0);
@@ -52,12 +59,9 @@ BENCHMARK(BM_TypeAtEndWithLineNumber)->Arg(10000)->Arg(1000000)->Unit(benchmark:
 // Splitting lines (Enter) in the middle of a big buffer keeps the numbers right
 // without recounting.
 void BM_NewlineInMiddleWithLineNumber(benchmark::State& state) {
-  Editor editor(std::make_unique<HeadlessFrontEnd>());
-  EditorScope scope(editor);
-  editor_start(editor);
-  Buffer* bp = editor.text.curbp;
-  EditorWindow* wp = editor.text.curwp;
-  fill_buffer(bp, state.range(0));
+  BenchEditor b(state.range(0));
+  Buffer* bp = b.editor.text.curbp;
+  EditorWindow* wp = b.editor.text.curwp;
   Line* lp = bp->headerLine->next;
   for (int64_t i = 0; i < state.range(0) / 2; ++i) lp = lp->next;
   wp->dotLine = lp;

@@ -126,6 +126,8 @@ void TermFrontEnd::flush() {
 
 void TermFrontEnd::beep() { screen_->beep(); }
 
+void TermFrontEnd::visible_bell() { screen_->flash(); }
+
 void TermFrontEnd::set_title(std::string_view title) {
   if (!titles_) return;
   std::string osc = "\x1b]2;";

@@ -32,6 +32,7 @@ class TermFrontEnd : public FrontEnd {
   void place_caret(int row, int col) override;
   void flush() override;
   void beep() override;
+  void visible_bell() override;
   void set_title(std::string_view title) override;
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
 

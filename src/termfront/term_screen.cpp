@@ -196,6 +196,10 @@ void TermScreen::beep() {
   if (s_->screen) ::beep();
 }
 
+void TermScreen::flash() {
+  if (s_->screen) ::flash();
+}
+
 void TermScreen::save_row(int row) {
   s_->saved_row = -1;
   if (!s_->screen || row < 0 || row >= LINES) return;

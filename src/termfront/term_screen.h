@@ -34,6 +34,7 @@ class TermScreen {
   // Sends what changed and leaves the terminal cursor at the cell.
   void show(int caret_row, int caret_col);
   void beep();
+  void flash();
 
   // One row kept aside while a question borrows it.
   void save_row(int row);
