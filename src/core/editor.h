@@ -12,6 +12,7 @@
 #include "dispatch/keymap.h"
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
+#include "minibuffer/prompt_state.h"
 
 namespace quern {
 
@@ -32,6 +33,9 @@ struct TextState {
   bool queryOnAllChanged = false;  // unnamed changed buffers count as worth saving
   bool startupFinished = false;
   int yieldRate = 500;
+  // Pop-up windows and temporary buffers made since the last pop-up clean-up.
+  int popupWindows = 0;
+  int popupBuffers = 0;
 };
 
 // One kill: bytes added in front are kept reversed in `front`.
@@ -128,6 +132,7 @@ struct DisplayState {
   // Settings read by redisplay and the mode line.
   int tabWidth = 8;
   bool horizontalScroll = true;
+  bool smoothScroll = false;       // single-line motions scroll line by line
   bool showTouched = true;
   bool highlightBackground = true;
   bool displayFilename = true;
@@ -166,6 +171,7 @@ class Editor {
   InputQueues queues;
   EchoState echo;
   DisplayState display;
+  PromptState prompt;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

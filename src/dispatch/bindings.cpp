@@ -70,8 +70,8 @@ constexpr Binding kSpecialKeys[] = {
     {"Control-Home", "backward-paragraph"},
     {"Control-End", "forward-paragraph"},
     // The runner of queued commands is execute-extended-command's for now.
-    {"kextend", "execute-extended-command"},
-    {"kextendmenu", "execute-extended-command"},
+    {"kextend", "~extended-key-runner"},
+    {"kextendmenu", "~extended-key-runner"},
     {"Backspace", "delete-backward-char"},
     {"MBackspace", "backward-kill-word"},
     {"Shift-Left", "scroll-left"},

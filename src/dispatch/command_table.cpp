@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "dispatch/binding.h"
 #include "dispatch/loop.h"
 #include "minibuffer/echo.h"
 #include "startup/quit.h"
@@ -83,7 +84,7 @@ constexpr CommandEntry kCommands[] = {
     {"cursor-to-top", unbuilt},
     {"default-popup", unbuilt},
     {"default-toolbar", unbuilt},
-    {"define-key", unbuilt},
+    {"define-key", define_key},
     {"del-file-extension", unbuilt},
     {"delay-file-read", unbuilt},
     {"delete-backward-char", unbuilt},
@@ -116,7 +117,7 @@ constexpr CommandEntry kCommands[] = {
     {"esc prefix", nullptr},
     {"eval-expression", unbuilt},
     {"exchange-point-and-mark", unbuilt},
-    {"execute-extended-command", unbuilt},
+    {"execute-extended-command", execute_extended_command},
     {"expand-abbrev", unbuilt},
     {"fill-paragraph", unbuilt},
     {"fill-region", unbuilt},
@@ -132,8 +133,8 @@ constexpr CommandEntry kCommands[] = {
     {"forward-paragraph", unbuilt},
     {"forward-sexp", unbuilt},
     {"forward-word", unbuilt},
-    {"global-set-key", unbuilt},
-    {"global-unset-key", unbuilt},
+    {"global-set-key", global_set_key},
+    {"global-unset-key", global_unset_key},
     {"goto-bookmark", unbuilt},
     {"goto-char", unbuilt},
     {"goto-line", unbuilt},
@@ -176,8 +177,8 @@ constexpr CommandEntry kCommands[] = {
     {"load-buffer", unbuilt},
     {"load-file", unbuilt},
     {"load-kbd-macros", unbuilt},
-    {"local-set-key", unbuilt},
-    {"local-unset-key", unbuilt},
+    {"local-set-key", local_set_key},
+    {"local-unset-key", local_unset_key},
     {"mail", unbuilt},
     {"make", unbuilt},
     {"make-backup-files", unbuilt},
@@ -323,7 +324,7 @@ constexpr CommandEntry kCommands[] = {
     {"toggle-beep", unbuilt},
     {"toggle-check-file-timestamp", unbuilt},
     {"toggle-doublespace-on-fill", unbuilt},
-    {"toggle-extended", unbuilt},
+    {"toggle-extended", toggle_extended},
     {"toggle-file-read-only", unbuilt},
     {"toggle-flush-undo", unbuilt},
     {"toggle-just-write-newline", unbuilt},
@@ -404,6 +405,15 @@ int command_find(std::string_view name, bool nearest) {
 CommandFn command_by_name(std::string_view name) {
   int i = command_find(name);
   return i < 0 ? nullptr : kCommands[i].fn;
+}
+
+CommandFn unnamed_command(std::string_view name) {
+  static constexpr CommandEntry kUnnamed[] = {
+      {"~extended-key-runner", extended_key_runner},
+  };
+  for (const CommandEntry& e : kUnnamed)
+    if (e.name == name) return e.fn;
+  return nullptr;
 }
 
 std::string_view command_name(CommandFn fn) {

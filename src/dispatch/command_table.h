@@ -20,6 +20,10 @@ CommandFn command_by_name(std::string_view name);
 // The first name in table order bound to `fn`, or an empty view.
 std::string_view command_name(CommandFn fn);
 
+// Commands bound to keys that have no name of their own, by the internal
+// name the initial bindings use for them (they all begin with "~").
+CommandFn unnamed_command(std::string_view name);
+
 // The shared stand-in for commands that are not available yet.
 int cmd_not_available(int flags, int n);
 // A command that only returns TRUE (%-zzzzz, bound to krefresh).

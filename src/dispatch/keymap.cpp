@@ -178,6 +178,11 @@ namespace {
 
 // Binds one row of the initial tables; rows that do not resolve are left out
 // (initial_binding_faults names them).
+CommandFn binding_command(std::string_view name) {
+  if (name.empty()) return cmd_not_available;
+  return name.front() == '~' ? unnamed_command(name) : command_by_name(name);
+}
+
 void bind_row(KeyMaps& maps, KeyMap* map, const Binding& row) {
   std::optional<std::vector<int>> keys = parse_key_names(row.keys);
   if (!keys || keys->empty()) return;
@@ -193,7 +198,7 @@ void bind_row(KeyMaps& maps, KeyMap* map, const Binding& row) {
     map_bind(maps, map, key, nullptr, target->map);
     return;
   }
-  CommandFn fn = row.name.empty() ? cmd_not_available : command_by_name(row.name);
+  CommandFn fn = binding_command(row.name);
   if (fn == nullptr) return;
   map_bind(maps, map, key, fn, nullptr);
 }
@@ -266,7 +271,7 @@ std::vector<std::string> initial_binding_faults() {
         if (row.prefix) {
           for (const MapData& other : plans) known = known || other.name == row.name;
         } else {
-          known = row.name.empty() || command_by_name(row.name) != nullptr;
+          known = binding_command(row.name) != nullptr;
         }
         if (!known) faults.push_back(what + ": unknown name");
       }

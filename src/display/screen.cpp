@@ -17,20 +17,10 @@ ScreenRow blank_row(int cols) {
   return row;
 }
 
-// The grid the front end offers, cut to the limits.
+// The grid the front end offers, cut to the limits, with a message when cut.
 void grid_size(int& rows, int& cols) {
-  rows = ed().fe().rows();
-  cols = ed().fe().cols();
-  // A front end that shows nothing (a minimised window) still gets a grid.
-  if (rows < 1 || cols < 1) {
-    rows = 25;
-    cols = 80;
-  }
-  if (rows > MAX_SCREEN_ROWS || cols > MAX_SCREEN_COLS) {
-    rows = std::min(rows, MAX_SCREEN_ROWS);
-    cols = std::min(cols, MAX_SCREEN_COLS);
+  if (screen_wanted_size(rows, cols))
     ed().fe().message_box("Internal limit: max rows/cols reached.", "Quern Message", MessageBoxKind::Ok);
-  }
 }
 
 void allocate(int rows, int cols) {
@@ -46,6 +36,20 @@ void allocate(int rows, int cols) {
 }
 
 }  // namespace
+
+bool screen_wanted_size(int& rows, int& cols) {
+  rows = ed().fe().rows();
+  cols = ed().fe().cols();
+  // A front end that shows nothing (a minimised window) still gets a grid.
+  if (rows < 1 || cols < 1) {
+    rows = 25;
+    cols = 80;
+  }
+  if (rows <= MAX_SCREEN_ROWS && cols <= MAX_SCREEN_COLS) return false;
+  rows = std::min(rows, MAX_SCREEN_ROWS);
+  cols = std::min(cols, MAX_SCREEN_COLS);
+  return true;
+}
 
 void screen_open() {
   int rows = 0;

@@ -7,6 +7,8 @@ namespace quern {
 
 // True once screen_open has allocated the grid.
 bool screen_ready();
+// The grid the front end offers, cut to the largest grid; true when it was cut.
+bool screen_wanted_size(int& rows, int& cols);
 // Number of rows kept in the screens (the echo row is not one of them).
 int screen_text_rows();
 

@@ -194,6 +194,21 @@ void echo_clear() {
   draw_row("");
 }
 
+void echo_prompt_line(std::string_view text, int first, int caret) {
+  EchoState& e = echo();
+  e.text = visible(text);
+  e.garbaged = true;
+  echo_redraw(first);
+  // The caret counts display columns: a control character takes two.
+  int col = 0;
+  for (int i = first; i < caret && i < static_cast<int>(text.size()); ++i)
+    col += static_cast<unsigned char>(text[static_cast<size_t>(i)]) < 0x20 ? 2 : 1;
+  ed().fe().place_caret(echo_row(), col);
+  ed().fe().flush();
+}
+
+void echo_note(std::string_view text) { echo().messages.emplace_back(text); }
+
 void echo_garbage() { echo().garbaged = true; }
 
 void echo_redraw(int first) {

@@ -41,6 +41,11 @@ void echo_flash(std::string_view text);
 void echo_clear();
 // Draws the echo text from index `first` where it differs from the row.
 void echo_redraw(int first = 0);
+// Shows a prompt and its answer from index `first`, with the caret at
+// `caret` (an index into `text`); not recorded as a message.
+void echo_prompt_line(std::string_view text, int first, int caret);
+// Records a note shown after a prompt's answer ("[No Match!]").
+void echo_note(std::string_view text);
 // Redraws the echo row whole at the next echo_redraw (after a repaint).
 void echo_garbage();
 void beep();

@@ -324,8 +324,8 @@ TEST_F(InitialMaps, EveryMapsBindings) {
       {"*", "Control-PgDn", "end-of-buffer"},
       {"*", "Control-Home", "backward-paragraph"},
       {"*", "Control-End", "forward-paragraph"},
-      {"*", "kextend", "execute-extended-command"},
-      {"*", "kextendmenu", "execute-extended-command"},
+      {"*", "kextend", "~extended-key-runner"},
+      {"*", "kextendmenu", "~extended-key-runner"},
       {"*", "Backspace", "delete-backward-char"},
       {"*", "MBackspace", "backward-kill-word"},
       {"*", "Shift-Left", "scroll-left"},
@@ -489,7 +489,7 @@ TEST_F(InitialMaps, EveryMapsBindings) {
       {"apropos", "x", "self-insert-command"},
   };
   for (const Case& c : cases) {
-    CommandFn expected = command_by_name(c.command);
+    CommandFn expected = c.command[0] == '~' ? unnamed_command(c.command) : command_by_name(c.command);
     ASSERT_NE(expected, nullptr) << c.command;
     EXPECT_EQ(resolve(c.map, c.keys), expected) << c.map << ": " << c.keys << " -> " << c.command;
   }

@@ -86,11 +86,14 @@ TEST(CommandLoop, UpperCaseFallsBackToLowerCaseBinding) {
 
 TEST(CommandLoop, MetaKeyAndEscapeAreTheSame) {
   test::TestEditor a;
-  a.keys("M-x");
+  a.queue("M-x");
+  a.type("toggle-visible-bell\r");
   test::TestEditor b;
-  b.keys("ESC x");
+  b.queue("ESC x");
+  b.type("toggle-visible-bell\r");
   ASSERT_FALSE(a.messages().empty());
   EXPECT_EQ(a.last_message(), b.last_message());
+  EXPECT_EQ(a.last_message(), "Visible bell is enabled.");
   EXPECT_EQ(b.messages().front(), "ESC-") << "the pending prefix is echoed";
 }
 

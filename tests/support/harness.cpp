@@ -118,6 +118,8 @@ void TestEditor::queue(std::string_view names) {
   for (int k : *codes) queue_key(k);
 }
 
+void TestEditor::queue_typed(std::string_view text) { queue_text(text); }
+
 void TestEditor::type(std::string_view text) {
   queue_text(text);
   run_until_idle();

@@ -36,6 +36,8 @@ class TestEditor {
   void keys(std::string_view names);
   // Queues keys without running commands (for calling a reader directly).
   void queue(std::string_view names);
+  // Queues the characters of `text` as typed keys without running commands.
+  void queue_typed(std::string_view text);
   // Feeds the characters of `text` as typed keys.
   void type(std::string_view text);
   void run_until_idle();

@@ -1,0 +1,127 @@
+// Horizontal scrolling: moving the left column of the current window, and
+// the switch that turns horizontal scrolling on and off.
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "core/editor.h"
+#include "dispatch/keys.h"
+#include "dispatch/loop.h"
+#include "display/display.h"
+#include "display/scroll.h"
+#include "frontend/input_queue.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+namespace {
+
+// The on/off question of a switch: `format` has one %s that stands before
+// "abled". Reads a one-character answer on the echo line (RET ends it, C-g
+// aborts) until the shared prompt reader takes over this question. TRUE with
+// `state` set when answered; FALSE for an empty answer and ABORT when
+// aborted, leaving `state` alone.
+int ask_enable(std::string_view format, bool& state) {
+  if (ed().echo.answersFromQueue) return FALSE;
+  DispatchState& d = ed().dispatch;
+  const std::string prompt = format_message(format, {state ? "en" : "dis"}) + " (1 to enable, 0 to disable): ";
+  std::string answer;
+  int status;
+  d.promptActive = true;
+  for (;;) {
+    echo_text(prompt + answer);
+    int key = key_read(false);
+    if (key == CTRL('G')) {
+      status = ABORT;
+      break;
+    }
+    if (key == KEXTEND || key == KEXTENDMENU) {
+      // A command queued meanwhile runs after the question, which it ends.
+      put_back(key);
+      drain_input(false);
+      status = ABORT;
+      break;
+    }
+    if (key == '\r' || key == '\n') {
+      status = answer.empty() ? FALSE : TRUE;
+      break;
+    }
+    if (key == 0x7F || key == CTRL('H') || key == KEY_BACKSPACE)
+      answer.clear();
+    else if (key >= 0x20 && key < 0x100 && answer.empty())
+      answer += static_cast<char>(key);
+    else
+      beep();
+  }
+  d.promptActive = false;
+  if (status != TRUE) return status;
+  state = answer == "1";
+  echo_message(format, {state ? "en" : "dis"});
+  return TRUE;
+}
+
+// Moves the left column of the current window `n` columns (negative: the
+// other way) or, with a digit argument, to column n.
+int scroll_columns(int flags, int n, bool left) {
+  DisplayState& ds = ed().display;
+  EditorWindow* wp = ed().text.curwp;
+  if (!ds.horizontalScroll) return FALSE;
+  if (flags == 0) {
+    // Typed by hand: warn when redisplay will scroll straight back to the dot.
+    int64_t dot = display_column(wp->dotLine, wp->dotOffset);
+    if (left ? dot <= wp->leftColumn : ds.cursorWindowColumn >= ds.cols - 2) beep();
+  }
+  int status = TRUE;
+  if (flags & FF_DIGIT) {
+    int col = std::max(n, 0);
+    if (col != wp->leftColumn) {
+      wp->leftColumn = col;
+      wp->flags |= WF_HSCROLL;
+    }
+  } else {
+    if (n < 0) {
+      left = !left;
+      n = clamp_arg(-static_cast<long long>(n));
+    }
+    for (int i = 0; i < n; ++i) {
+      if (left) {
+        if (wp->leftColumn == INT_MAX) break;
+        ++wp->leftColumn;
+      } else {
+        if (wp->leftColumn == 0) {
+          status = FALSE;
+          break;
+        }
+        --wp->leftColumn;
+      }
+      wp->flags |= WF_HSCROLL;
+    }
+  }
+  mark_windows(WF_HARD);
+  if (!(flags & (FF_DIGIT | FF_RAND))) update();
+  return status;
+}
+
+}  // namespace
+
+int scroll_left(int flags, int n) { return scroll_columns(flags, n, true); }
+
+int scroll_right(int flags, int n) { return scroll_columns(flags, n, false); }
+
+int set_horizontal_scroll(int flags, int n) {
+  DisplayState& ds = ed().display;
+  bool on = ds.horizontalScroll;
+  int status = ask_enable("Horizontal scrolling is %sabled.", on);
+  if (status != TRUE) return status;
+  ds.horizontalScroll = on;
+  if (!on) {
+    // Nothing could bring a scrolled window back to its left edge.
+    for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {
+      if (wp->leftColumn != 0) wp->flags |= WF_HSCROLL;
+      wp->leftColumn = 0;
+    }
+    mark_windows(WF_HARD);
+  }
+  return TRUE;
+}
+
+}  // namespace quern

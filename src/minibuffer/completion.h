@@ -1,0 +1,26 @@
+// Completion of names typed at a prompt, and the list of possible completions.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quern {
+
+enum class CompletionResult { NoMatch, Ambiguous, Added, Exact };
+
+struct Completion {
+  CompletionResult result;
+  std::string added;  // characters to append to the answer
+};
+
+// `key` is ' ' (one word at a time), '\t' or '\r'.
+Completion complete_command(std::string_view answer, int key);
+Completion complete_buffer(std::string_view answer, int key);
+// Fills "*completions*" with the names that begin with `prefix` and shows it.
+void show_completions(std::string_view prefix, int flags);
+// Scrolls the shown list by a line; false when no list is shown.
+bool scroll_completions(int direction);
+// The text of the completion list for `names` in a line of `width` columns.
+std::string completion_columns(const std::vector<std::string>& names, int width, int tabWidth);
+
+}  // namespace quern

@@ -1,0 +1,232 @@
+// Reading answers on the echo line.
+#include "minibuffer/prompt.h"
+
+#include <algorithm>
+
+#include "core/charclass.h"
+#include "core/editor.h"
+#include "dispatch/command_table.h"
+#include "dispatch/keys.h"
+#include "dispatch/loop.h"
+#include "frontend/input_queue.h"
+#include "minibuffer/completion.h"
+
+namespace quern {
+namespace {
+
+PromptState& ps() { return ed().prompt; }
+
+// One prompt being edited.
+struct Prompt {
+  std::string text;    // the formatted prompt
+  std::string answer;
+  size_t cursor = 0;
+  size_t limit = 0;    // the answer holds fewer than this many characters + 1
+  int flags = 0;
+  int firstShown = 0;
+
+  void redraw() {
+    int cols = ed().fe().cols();
+    int d = static_cast<int>(text.size() + cursor);
+    if (d < cols - 1)
+      firstShown = 0;
+    else if (d - firstShown >= cols - 1)
+      firstShown = d - cols / 2;
+    echo_prompt_line(text + answer, firstShown, static_cast<int>(text.size() + cursor));
+  }
+
+  void insert(int key) {
+    if (answer.size() + 2 >= limit) {
+      beep();
+      return;
+    }
+    answer.insert(answer.begin() + static_cast<std::ptrdiff_t>(cursor), static_cast<char>(key));
+    ++cursor;
+  }
+
+  void delete_word_before() {
+    size_t i = cursor;
+    while (i > 0 && !is_word(static_cast<unsigned char>(answer[i - 1]))) --i;
+    while (i > 0 && is_word(static_cast<unsigned char>(answer[i - 1]))) --i;
+    answer.erase(i, cursor - i);
+    cursor = i;
+  }
+};
+
+bool completes(int flags) {
+  return flags & (COMPLETE_COMMAND | COMPLETE_BUFFER | COMPLETE_FILE | COMPLETE_MACRO | COMPLETE_ABBREV);
+}
+
+// Shows a note after the answer for a moment, then the answer alone again.
+void show_note(Prompt& p, std::string_view note) {
+  echo_note(note);
+  echo_prompt_line(p.text + p.answer + std::string(note), p.firstShown,
+                   static_cast<int>(p.text.size() + p.answer.size()));
+  if (!input_pending()) ed().fe().wait_input(200);
+  p.redraw();
+}
+
+// Completion on Space, Tab or Enter. Returns true when Enter may accept.
+bool complete(Prompt& p, int key) {
+  Completion c = p.flags & COMPLETE_COMMAND   ? complete_command(p.answer, key)
+                 : p.flags & COMPLETE_BUFFER  ? complete_buffer(p.answer, key)
+                                              : Completion{CompletionResult::NoMatch, {}};
+  if (!(p.flags & (COMPLETE_COMMAND | COMPLETE_BUFFER))) return key == '\r' || key == '\n';
+  if (!c.added.empty()) {
+    size_t room = p.limit > 2 ? p.limit - 2 : 0;
+    for (char ch : c.added) {
+      if (p.answer.size() >= room) {
+        message_box("Echo line overflow!", false);
+        break;
+      }
+      p.answer += ch;
+    }
+    p.cursor = p.answer.size();
+    if (ps().completionWindow) show_completions(p.answer, p.flags);
+    p.redraw();
+  }
+  switch (c.result) {
+    case CompletionResult::NoMatch:
+      show_note(p, "[No Match!]");
+      return false;
+    case CompletionResult::Ambiguous:
+      show_completions(p.answer, p.flags);
+      show_note(p, " [Ambiguous]");
+      return false;
+    case CompletionResult::Added:
+    case CompletionResult::Exact:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void set_prompt_default(std::string_view text, bool cursorAtStart) {
+  PromptState& s = ps();
+  s.defaultAnswer = std::string(text.substr(0, 512));
+  s.hasDefault = true;
+  s.defaultAtStart = cursorAtStart;
+}
+
+void answers_begin(const std::vector<std::string>& answers) {
+  PromptState& s = ps();
+  s.answers = answers;
+  s.nextAnswer = 0;
+  ed().echo.answersFromQueue = true;
+}
+
+void answers_end() {
+  ps().answers.clear();
+  ps().nextAnswer = 0;
+  ed().echo.answersFromQueue = false;
+}
+
+int read_string(std::string_view prompt, std::string& answer, int size, std::initializer_list<MsgArg> args) {
+  return read_string_completing(prompt, answer, size, PROMPT_FRESH_LINE | PROMPT_CURSOR_HOME, args);
+}
+
+int read_string_completing(std::string_view prompt, std::string& answer, int size, int flags,
+                           std::initializer_list<MsgArg> args) {
+  PromptState& s = ps();
+  DispatchState& d = ed().dispatch;
+  size_t limit = size > 0 ? static_cast<size_t>(size) : 0;
+  if (ed().echo.answersFromQueue) {
+    // The empty entry after the last answer, then round again.
+    answer = s.nextAnswer < s.answers.size() ? s.answers[s.nextAnswer] : std::string();
+    if (limit >= 2 && answer.size() > limit - 2) answer.resize(limit - 2);
+    s.nextAnswer = s.nextAnswer >= s.answers.size() ? 0 : s.nextAnswer + 1;
+    return PROMPT_ANSWERED;
+  }
+
+  Prompt p;
+  p.text = format_message(prompt, args);
+  p.limit = limit;
+  p.flags = flags;
+  s.attempts = 0;
+  d.promptActive = true;
+  if (s.hasDefault && s.defaultsAllowed) {
+    p.answer = s.defaultAnswer;
+    if (limit >= 2 && p.answer.size() > limit - 2) p.answer.resize(limit - 2);
+    p.cursor = s.defaultAtStart ? 0 : p.answer.size();
+  }
+  s.hasDefault = false;
+
+  bool filePrompt = flags & COMPLETE_FILE;
+  auto finish = [&](int status) {
+    d.promptActive = false;
+    if (status == PROMPT_ABORTED) return status;
+    if (filePrompt) std::replace(p.answer.begin(), p.answer.end(), '`', ' ');
+    answer = p.answer;
+    return answer.empty() ? PROMPT_EMPTY : PROMPT_ANSWERED;
+  };
+  if (filePrompt && s.hasPresetFileAnswer) {
+    p.answer = s.presetFileAnswer;
+    s.hasPresetFileAnswer = false;
+    p.redraw();
+    return finish(PROMPT_ANSWERED);
+  }
+
+  for (;;) {
+    p.redraw();
+    int key = key_read(false);
+    if (filePrompt && key == 0) key = ' ';
+    if (!filePrompt && key == 0) key = CTRL('G');
+    if (!filePrompt && key == KEY_ESC) {
+      int next = key_read(false);
+      key = next | KEY_META;
+    }
+    if (key == KEXTEND || key == KEXTENDMENU) {
+      // A command queued from a menu: drop the prompt, run it afterwards.
+      put_back(key);
+      drain_input(false);
+      key = CTRL('G');
+    }
+    if ((key == ' ' || key == '\t') && completes(flags)) {
+      complete(p, key);
+      continue;
+    }
+    switch (key) {
+      case CTRL('A'): case KEY_HOME: p.cursor = 0; break;
+      case CTRL('E'): case KEY_END: p.cursor = p.answer.size(); break;
+      case CTRL('B'): case KEY_LEFT: if (p.cursor > 0) --p.cursor; break;
+      case CTRL('F'): case KEY_RIGHT: if (p.cursor < p.answer.size()) ++p.cursor; break;
+      case CTRL('D'): case KEY_DELETE:
+        if (p.cursor < p.answer.size()) p.answer.erase(p.cursor, 1); else beep();
+        break;
+      case KEY_BACKSPACE: case CTRL('H'): case 0x7F:
+        if (p.cursor > 0) p.answer.erase(--p.cursor, 1);
+        break;
+      case CTRL('K'): p.answer.erase(p.cursor); break;
+      case CTRL('U'): case CTRL('X'):
+        p.answer.erase(0, p.cursor);
+        p.cursor = 0;
+        break;
+      case CTRL('W'): p.delete_word_before(); break;
+      case CTRL('Q'): case KEY_C_BACKSLASH: case 0x1C: {
+        int literal = key_read(false);
+        if (literal < 0x100) p.insert(literal); else beep();
+        break;
+      }
+      case CTRL('N'): case KEY_DOWN:
+      case CTRL('P'): case KEY_UP:
+        if (!scroll_completions(key == CTRL('N') || key == KEY_DOWN ? 1 : -1)) beep();
+        break;
+      case CTRL('G'):
+        echo_prompt_line(p.text + p.answer + "^G", p.firstShown, static_cast<int>(p.text.size() + p.answer.size()));
+        keyboard_quit(0, 1);
+        return finish(PROMPT_ABORTED);
+      case '\r': case '\n':
+        if ((flags & COMPLETE_COMMAND) && !complete(p, '\r')) {
+          p.cursor = p.answer.size();
+          break;
+        }
+        return finish(PROMPT_ANSWERED);
+      case KREFRESH: echo_garbage(); break;
+      default:
+        if (key < 0x100) p.insert(key); else beep();
+    }
+  }
+}
+
+}  // namespace quern
