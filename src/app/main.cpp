@@ -4,13 +4,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/editor.h"
 #include "dispatch/loop.h"
-#include "frontend/headless.h"
-#include "frontend/paste.h"
-#ifdef QUERN_HAVE_TERMINAL
 #include "display/display.h"
+#include "frontend/headless.h"
+#include "frontend/input_queue.h"
+#include "frontend/paste.h"
+#include "startup/startup.h"
+#ifdef QUERN_HAVE_TERMINAL
+#include "display/window.h"
 #include "termfront/term_frontend.h"
 #endif
 
@@ -20,26 +24,35 @@ namespace {
 
 enum class FrontKind { Window, Terminal, Batch };
 
-FrontKind choose_front_end(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--batch") return FrontKind::Batch;
-    if (a == "-nw") return FrontKind::Terminal;
+FrontKind choose_front_end(const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (w == "--batch") return FrontKind::Batch;
+    if (w == "-nw") return FrontKind::Terminal;
   }
   // The window front end is not built yet; the terminal serves every display.
   return FrontKind::Terminal;
 }
 
-int run_batch() {
+// No screen: the startup file and the -f/-x commands run, messages go to
+// stderr, and the exit status tells whether every command succeeded.
+int run_batch(const std::vector<std::string>& words) {
   Editor editor(std::make_unique<HeadlessFrontEnd>());
   EditorScope scope(editor);
   editor_start(editor);
-  for (const std::string& m : editor.echo.messages) std::fprintf(stderr, "%s\n", m.c_str());
-  return 0;
+  startup_begin(words);
+  for (;;) {
+    while (run_startup_step() && !input_pending()) {
+    }
+    if (!input_pending() || editor.dispatch.quitFlag != 0) break;
+    command_loop_pass();
+  }
+  for (const std::string& m : editor.echo.messages)
+    if (!m.empty()) std::fprintf(stderr, "%s\n", m.c_str());
+  return editor.startup.failures == 0 ? 0 : 1;
 }
 
 #ifdef QUERN_HAVE_TERMINAL
-int run_terminal() {
+int run_terminal(const std::vector<std::string>& words) {
   std::string error;
   std::unique_ptr<TermFrontEnd> fe = TermFrontEnd::open(error);
   if (!fe) {
@@ -51,8 +64,12 @@ int run_terminal() {
   EditorScope scope(editor);
   screen_open();
   editor_start(editor);
-  term->on_resize = [] { screen_resize(); };
+  term->on_resize = [] {
+    screen_resize();
+    screen_relayout();
+  };
   term->on_paste = [](std::string_view text) { paste_text(text); };
+  startup_begin(words);
   return main_loop();
 }
 #endif
@@ -60,10 +77,11 @@ int run_terminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FrontKind kind = choose_front_end(argc, argv);
-  if (kind == FrontKind::Batch) return run_batch();
+  std::vector<std::string> words(argv + 1, argv + argc);
+  FrontKind kind = choose_front_end(words);
+  if (kind == FrontKind::Batch) return run_batch(words);
 #ifdef QUERN_HAVE_TERMINAL
-  return run_terminal();
+  return run_terminal(words);
 #else
   std::fprintf(stderr, "wqrn: built without a terminal front end; use --batch\n");
   return 1;

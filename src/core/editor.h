@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/prompt_state.h"
+#include "startup/startup_state.h"
 
 namespace quern {
 
@@ -172,6 +173,7 @@ class Editor {
   EchoState echo;
   DisplayState display;
   PromptState prompt;
+  StartupState startup;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

@@ -9,6 +9,7 @@
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
+#include "startup/startup.h"
 
 namespace quern {
 namespace {
@@ -367,8 +368,12 @@ void command_loop_pass() {
   echo_redraw();
   d.lastFlags = d.thisFlags;
   d.thisFlags = 0;
+  // Start-up work goes one step per pass until it has queued keys to run.
+  while (run_startup_step() && !input_pending()) {
+  }
   int status = execute_key();
   if (status != TRUE) {
+    ++ed().startup.failures;
     if (status == ABORT) echo_message("Quit.");
     beep();
     d.macroDefining = false;

@@ -1,0 +1,116 @@
+// The command line and the start-up sequence.
+#include "startup/startup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/editor.h"
+#include "dispatch/keys.h"
+#include "frontend/input_queue.h"
+#include "minibuffer/echo.h"
+#include "startup/eval.h"
+
+namespace quern {
+
+std::string home_directory() {
+  for (const char* var : {"QNHOME", "HOME"})
+    if (const char* v = std::getenv(var); v && *v) return v;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+std::string program_directory() {
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  buf.resize(static_cast<size_t>(n));
+  size_t slash = buf.rfind('/');
+  return slash == std::string::npos ? std::string() : buf.substr(0, slash + 1);
+}
+
+std::vector<int> startup_command_keys(const std::string& text) {
+  std::vector<int> keys{KEY_META | 'x'};
+  bool nameEnded = false;
+  for (char c : text) {
+    if (c == '"') continue;
+    bool separator = c == '_' || c == ' ' || c == '\t';
+    // Only the first separator ends the command name; later underscores are
+    // part of the answer (file names use them).
+    if (separator && !nameEnded) {
+      keys.push_back('\r');
+      nameEnded = true;
+    } else if ((c == ' ' || c == '\t') && nameEnded) {
+      keys.push_back(' ');
+    } else {
+      keys.push_back(static_cast<unsigned char>(c));
+    }
+  }
+  keys.push_back('\r');
+  return keys;
+}
+
+void startup_begin(const std::vector<std::string>& words) {
+  StartupState& s = ed().startup;
+  s.homeDir = home_directory();
+  s.programDir = program_directory();
+  if (auto path = find_startup_file(s.homeDir, s.programDir)) load_and_eval_file(*path);
+
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "/p" || w == "-p") {
+      s.printMode = true;
+    } else if (w == "/novideo" || w == "/nomouse" || w == "-nw" || w == "--batch") {
+      // accepted; the front end was chosen already
+    } else if (w == "-nolog" || w == "/nolog") {
+      s.noJournal = true;
+    } else if ((w == "-f" || w == "/f" || w == "-x" || w == "/x") && i + 1 < words.size()) {
+      const std::string& text = words[++i];
+      if (s.commands.size() >= STARTUP_COMMANDS_MAX) {
+        message_box(format_message("Max -x/f commands reached, skipping [%s]\n", {text}), false);
+        continue;
+      }
+      s.commands.push_back({w[1] == 'x', text});
+    } else if (w.size() > 1 && w[0] == '+') {
+      char* end = nullptr;
+      long long n = std::strtoll(w.c_str() + 1, &end, 10);
+      if (end && *end == '\0' && n > 0) s.gotoLine = n;
+    } else if (s.files.size() >= STARTUP_FILES_MAX) {
+      echo_message("Too many cmdline files!");
+    } else {
+      s.files.push_back(w);
+    }
+  }
+  s.phase = 1;
+  s.nextCommand = 0;
+}
+
+bool run_startup_step() {
+  StartupState& s = ed().startup;
+  if (s.phase >= 3) return false;
+  if (input_pending()) return true;
+  // Commands are fed as typed keys, one per pass, run-first ones before the
+  // files and run-last ones after them.
+  while (s.nextCommand < s.commands.size()) {
+    const StartupCommand& c = s.commands[s.nextCommand++];
+    if (c.runLast != (s.phase == 2)) continue;
+    for (int k : startup_command_keys(c.text)) queue_key(k);
+    return true;
+  }
+  if (s.phase == 1) {
+    if (!s.files.empty()) {
+      // Visiting files is not built yet: say so once for the whole list.
+      echo_message("Can't read files yet: %s", {s.files.front()});
+      s.files.clear();
+    }
+    s.phase = 2;
+    s.nextCommand = 0;
+    return true;
+  }
+  s.phase = 3;
+  ed().text.startupFinished = true;
+  return false;
+}
+
+}  // namespace quern

@@ -1,0 +1,27 @@
+// What the command line asked for, worked through in the first passes of the
+// command loop.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace quern {
+
+struct StartupCommand {
+  bool runLast = false;
+  std::string text;
+};
+
+struct StartupState {
+  std::string homeDir;
+  std::string programDir;
+  bool printMode = false;
+  bool noJournal = false;
+  std::vector<StartupCommand> commands;
+  size_t nextCommand = 0;
+  std::vector<std::string> files;
+  long long gotoLine = -1;
+  int phase = 3;  // 1 run-first commands, 2 run-last commands, 3 done
+  int failures = 0;  // commands that did not succeed (batch runs report them)
+};
+
+}  // namespace quern
