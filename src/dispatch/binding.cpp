@@ -166,10 +166,19 @@ int extended_key_runner(int flags, int n) {
   DispatchState& d = ed().dispatch;
   int kind = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : KEXTEND;
   std::string name;
+  bool tooLong = false;
   for (;;) {
     int key = key_read(false);
     if (key == ' ' || key == 0 || key == '\r') break;
-    if (name.size() < 127 && key < 0x100) name += static_cast<char>(key);
+    if (name.size() >= 127 || key >= 0x100)
+      tooLong = true;
+    else
+      name += static_cast<char>(key);
+  }
+  // A name that does not fit is refused whole: none of it may be run or typed.
+  if (tooLong) {
+    echo_message("[No Match!]");
+    return FALSE;
   }
   if (name.empty()) return TRUE;
   if (d.macroDefining) {

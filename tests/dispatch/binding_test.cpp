@@ -126,6 +126,14 @@ TEST(Binding, QueuedCommandsRunByName) {
   EXPECT_EQ(t.beeps(), 1);
 }
 
+TEST(Binding, AnOverlongQueuedNameIsRefusedWhole) {
+  test::TestEditor t;
+  queue_command(KEXTEND, std::string(200, 'a'));
+  t.run_until_idle();
+  EXPECT_EQ(t.text(), "") << "nothing of the name reaches the buffer";
+  EXPECT_EQ(t.last_message(), "[No Match!]");
+}
+
 TEST(Binding, ToggleExtendedOffersTheLastCommand) {
   test::TestEditor t;
   t.queue("M-x");
