@@ -10,6 +10,8 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "dispatch/keymap.h"
+#include "dispatch/macro_state.h"
+#include "files/file_state.h"
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/prompt_state.h"
@@ -174,6 +176,8 @@ class Editor {
   DisplayState display;
   PromptState prompt;
   StartupState startup;
+  FileState files;
+  MacroState macro;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

@@ -5,6 +5,7 @@
 
 #include "dispatch/binding.h"
 #include "dispatch/loop.h"
+#include "dispatch/macro.h"
 #include "display/scroll.h"
 #include "display/window.h"
 #include "minibuffer/echo.h"
@@ -65,7 +66,7 @@ constexpr CommandEntry kCommands[] = {
     {"c-indent-on", unbuilt},
     {"c-x 4 prefix", nullptr},
     {"c-x prefix", nullptr},
-    {"call-last-kbd-macro", unbuilt},
+    {"call-last-kbd-macro", call_last_kbd_macro},
     {"capitalize-word", unbuilt},
     {"center-line", unbuilt},
     {"center-region", unbuilt},
@@ -113,7 +114,7 @@ constexpr CommandEntry kCommands[] = {
     {"downcase-word", unbuilt},
     {"edit-abbrevs", unbuilt},
     {"egrep", unbuilt},
-    {"end-kbd-macro", unbuilt},
+    {"end-kbd-macro", end_kbd_macro},
     {"end-of-buffer", unbuilt},
     {"end-of-line", unbuilt},
     {"enlarge-window", enlarge_window},
@@ -163,7 +164,7 @@ constexpr CommandEntry kCommands[] = {
     {"kill-abbrevs", unbuilt},
     {"kill-buffer", unbuilt},
     {"kill-current-buffer", unbuilt},
-    {"kill-kbd-macro", unbuilt},
+    {"kill-kbd-macro", kill_kbd_macro},
     {"kill-line", unbuilt},
     {"kill-paragraph", unbuilt},
     {"kill-rectangle", unbuilt},
@@ -187,7 +188,7 @@ constexpr CommandEntry kCommands[] = {
     {"make-backup-files", unbuilt},
     {"mark-whole-buffer", unbuilt},
     {"minimize-window", unbuilt},
-    {"name-last-kbd-macro", unbuilt},
+    {"name-last-kbd-macro", name_last_kbd_macro},
     {"negative-argument", negative_argument},
     {"newline", unbuilt},
     {"newline-and-indent", unbuilt},
@@ -199,8 +200,8 @@ constexpr CommandEntry kCommands[] = {
     {"other-window", other_window},
     {"overwrite-mode", unbuilt},
     {"point-to-register", unbuilt},
-    {"pop-and-execute-kbd-macro", unbuilt},
-    {"pop-kbd-macro", unbuilt},
+    {"pop-and-execute-kbd-macro", pop_and_execute_kbd_macro},
+    {"pop-kbd-macro", pop_kbd_macro},
     {"popup-menu", unbuilt},
     {"prefix-region", unbuilt},
     {"previous-buffer-in-list", unbuilt},
@@ -211,7 +212,7 @@ constexpr CommandEntry kCommands[] = {
     {"print-file", unbuilt},
     {"print-file-exit", unbuilt},
     {"print-region", unbuilt},
-    {"promote-kbd-macro", unbuilt},
+    {"promote-kbd-macro", promote_kbd_macro},
     {"query-on-subtask-done", unbuilt},
     {"query-replace", unbuilt},
     {"query-save-buffers", unbuilt},
@@ -315,7 +316,7 @@ constexpr CommandEntry kCommands[] = {
     {"soft-tab", unbuilt},
     {"sort-region-lines", unbuilt},
     {"split-window-vertically", split_window_vertically},
-    {"start-kbd-macro", unbuilt},
+    {"start-kbd-macro", start_kbd_macro},
     {"string-rectangle", unbuilt},
     {"string-search", unbuilt},
     {"string-search-replace", unbuilt},

@@ -5,6 +5,8 @@
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "dispatch/binding.h"
+#include "dispatch/macro.h"
 #include "display/display.h"
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
@@ -129,6 +131,12 @@ int run_with(CommandFn cmd, int flags, int n) {
   return cmd(flags, n);
 }
 
+// A command that rescan found stands in the macro for the rescan recorded.
+int run_found(CommandFn cmd, int flags, int n) {
+  if (cmd != extended_key_runner) macro_replace_last(cmd);
+  return run_with(cmd, flags, n);
+}
+
 }  // namespace
 
 int execute_key() {
@@ -140,6 +148,7 @@ int execute_key() {
   seq_push(key);
   CommandFn cmd = resolve(map, lookup(map, key));
   if (!cmd) return report_too_long();
+  if (cmd != extended_key_runner) macro_record_command(cmd);
   return run_with(cmd, 0, 1);
 }
 
@@ -164,7 +173,7 @@ int rescan(int flags, int n) {
       if (!resolvedEarlier) {
         CommandFn cmd = resolve(map, map_lookup(map, last + 32));
         if (!cmd) return report_too_long();
-        if (cmd != rescan) return run_with(cmd, flags, n);
+        if (cmd != rescan) return run_found(cmd, flags, n);
       }
     }
     if (--m < 0) break;
@@ -183,7 +192,7 @@ int rescan(int flags, int n) {
       i = d.keySeqCount - 1;
     }
     if (cmd == rescan || i < d.keySeqCount - 1) continue;
-    return run_with(cmd, flags, n);
+    return run_found(cmd, flags, n);
   }
 
   int last = d.keySeq[d.keySeqCount - 1];
@@ -263,6 +272,7 @@ int universal_argument(int flags, int n) {
     count = clamp_arg(static_cast<long long>(count) * 4);
   }
   d.promptActive = false;
+  macro_record_argument(count, cmd);
   return run_with(cmd, FF_UNIV, count);
 }
 
@@ -277,6 +287,7 @@ int digit_argument(int flags, int n) {
   CommandFn cmd = read_argument_command(key);
   d.promptActive = false;
   if (!cmd) return report_too_long();
+  macro_record_argument(value, cmd);
   return run_with(cmd, FF_DIGIT, value);
 }
 
@@ -290,7 +301,9 @@ int negative_argument(int flags, int n) {
   CommandFn cmd = read_argument_command(key);
   d.promptActive = false;
   if (!cmd) return report_too_long();
-  return run_with(cmd, FF_NEG, value != 0 ? -value : clamp_arg(-static_cast<long long>(n)));
+  int count = value != 0 ? -value : clamp_arg(-static_cast<long long>(n));
+  macro_record_argument(count, cmd);
+  return run_with(cmd, FF_NEG, count);
 }
 
 int self_insert_command(int flags, int n) {
@@ -300,6 +313,7 @@ int self_insert_command(int flags, int n) {
   if (n < 0) return FALSE;
   if (n == 0) return TRUE;
   int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : 0;
+  if (!(flags & FF_RAND)) macro_record_insert(key, n, flags & FF_ARG, d.lastFlags & CF_INSERT);
   d.thisFlags |= CF_INSERT | CF_CHANGE;
   EditorWindow* wp = t.curwp;
   wp->dotLine->flags &= static_cast<uint8_t>(~LINE_SELECTED);

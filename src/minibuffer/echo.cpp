@@ -7,6 +7,8 @@
 #include "core/editor.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
+#include "dispatch/macro.h"
+#include "minibuffer/prompt.h"
 #include "frontend/input_queue.h"
 
 namespace quern {
@@ -270,15 +272,33 @@ int ask_char(std::string_view prompt, int low, int high, bool beepOnBad) {
   return result;
 }
 
+namespace {
+
+// While a macro plays or the evaluator runs, the answer comes from the queue:
+// a recorded "y"/"yes" or "n"/"no". Anything else gets `otherwise`.
+int queued_answer(int otherwise) {
+  std::string a;
+  read_string("", a, 8);
+  for (char& c : a) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (a == "y" || a == "yes") return 1;
+  if (a == "n" || a == "no") return 0;
+  return otherwise;
+}
+
+}  // namespace
+
 int ask_y_or_n(std::string_view question) {
-  // Answers from a macro or the evaluator never arrive here as keys; a
-  // question that cannot be asked is declined rather than left waiting.
-  if (echo().answersFromQueue) return 0;
+  // A question nobody can answer now is declined rather than left waiting.
+  if (echo().answersFromQueue) return queued_answer(0);
   std::string prompt = std::string(question) + "? (y or n) ";
   for (;;) {
     int key = ask_char(prompt, 'N', 'y', false);
-    if (key == 'y' || key == 'Y') return 1;
-    if (key == 'n' || key == 'N') return 0;
+    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+      // A macro replays exactly the answer that was typed.
+      bool yes = key == 'y' || key == 'Y';
+      macro_record_answer(yes ? "y" : "n");
+      return yes ? 1 : 0;
+    }
     if (key == CTRL('G') || key == 2) return 2;
     beep();
     prompt = "Please answer y or n.  " + std::string(question) + "? (y or n) ";
@@ -287,7 +307,7 @@ int ask_y_or_n(std::string_view question) {
 
 int ask_yes_or_no(std::string_view question) {
   DispatchState& d = ed().dispatch;
-  if (echo().answersFromQueue) return 1;
+  if (echo().answersFromQueue) return queued_answer(1);
   d.promptActive = true;
   std::string prompt = std::string(question) + "? (yes or no) ";
   int result;
@@ -300,12 +320,9 @@ int ask_yes_or_no(std::string_view question) {
     }
     auto lower = answer;
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (lower == "yes") {
-      result = 1;
-      break;
-    }
-    if (lower == "no") {
-      result = 0;
+    if (lower == "yes" || lower == "no") {
+      result = lower == "yes" ? 1 : 0;
+      macro_record_answer(lower);
       break;
     }
     beep();

@@ -8,6 +8,7 @@
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
+#include "dispatch/macro.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/completion.h"
 
@@ -158,6 +159,7 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
     if (status == PROMPT_ABORTED) return status;
     if (filePrompt) std::replace(p.answer.begin(), p.answer.end(), '`', ' ');
     answer = p.answer;
+    macro_record_answer(answer);
     return answer.empty() ? PROMPT_EMPTY : PROMPT_ANSWERED;
   };
   if (filePrompt && s.hasPresetFileAnswer) {

@@ -1,0 +1,26 @@
+// Keyboard macros: recording commands as they run, and playing them back.
+#pragma once
+#include <string_view>
+
+#include "core/status.h"
+
+namespace quern {
+
+int start_kbd_macro(int flags, int n);
+int end_kbd_macro(int flags, int n);
+int call_last_kbd_macro(int flags, int n);
+int name_last_kbd_macro(int flags, int n);
+int pop_kbd_macro(int flags, int n);
+int pop_and_execute_kbd_macro(int flags, int n);
+int promote_kbd_macro(int flags, int n);
+int kill_kbd_macro(int flags, int n);
+
+// Recording hooks of the command loop, the argument commands, typed text
+// and prompts. Each does nothing unless a macro is being recorded.
+void macro_record_command(CommandFn cmd);
+void macro_replace_last(CommandFn cmd);
+void macro_record_argument(int count, CommandFn cmd);
+void macro_record_insert(int key, int n, bool withArgument, bool continuing);
+void macro_record_answer(std::string_view answer);
+
+}  // namespace quern

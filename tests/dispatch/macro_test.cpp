@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "dispatch/binding.h"
+#include "dispatch/command_table.h"
+#include "dispatch/loop.h"
+#include "dispatch/macro.h"
+#include "minibuffer/echo.h"
+#include "support/harness.h"
+
+namespace quern {
+namespace {
+
+// The recorded entries, by name; typed text shows as "insert-chars".
+std::vector<std::string> entry_names(test::TestEditor& t) {
+  std::vector<std::string> out;
+  for (const MacroEntry& e : t.editor().macro.current.entries) {
+    if (!e.command)
+      out.push_back(std::to_string(e.count));
+    else if (e.command == command_by_name("insert-chars"))
+      out.push_back("insert-chars");
+    else
+      out.push_back(std::string(command_name(e.command)));
+  }
+  return out;
+}
+
+TEST(Macro, TypedTextIsOneInsertion) {
+  test::TestEditor t;
+  t.keys("C-x (");
+  EXPECT_EQ(t.last_message(), "Defining Keyboard Macro...");
+  t.type("hello");
+  t.keys("C-x )");
+  EXPECT_EQ(t.last_message(), "End Keyboard Macro Definition.");
+  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"insert-chars", "end-kbd-macro"}));
+  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"hello"});
+}
+
+TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
+  for (const char* keys : {"C-u 3 C-x C-z", "M-3 C-x C-z", "C-u C-x C-z"}) {
+    test::TestEditor t;
+    t.keys("C-x (");
+    t.keys(keys);  // an unbound key fails, which ends the definition
+    EXPECT_FALSE(t.editor().dispatch.macroDefining) << keys;
+  }
+  test::TestEditor t;
+  t.keys("C-x ( M-3 C-q a C-x )");
+  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"insert-chars", "end-kbd-macro"}));
+  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"aaa"});
+  EXPECT_EQ(t.text(), "aaa\n");
+}
+
+TEST(Macro, CommandsRunByNameAreRecordedDirectly) {
+  test::TestEditor t;
+  t.keys("C-x (");
+  t.queue("M-x");
+  t.type("toggle-extended\r");
+  t.keys("C-x )");
+  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"execute-extended-command", "end-kbd-macro"}));
+  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"toggle-extended"});
+  t.keys("C-u 2 C-x e");
+  EXPECT_TRUE(t.editor().prompt.offerLastCommand) << "toggled three times in all";
+}
+
+TEST(Macro, AFailingCommandStopsAllRepetitions) {
+  test::TestEditor t;
+  t.keys("C-x (");
+  t.queue("M-x");
+  t.type("toggle-extended\r");
+  t.keys("C-x )");
+  // Make the recorded command fail on its second run.
+  t.editor().macro.current.entries.insert(t.editor().macro.current.entries.begin() + 1, {cmd_not_available, 0});
+  // Recording ran the command once; four plays would make five runs.
+  t.keys("C-u 4 C-x e");
+  EXPECT_FALSE(t.editor().prompt.offerLastCommand) << "played once, then stopped";
+  EXPECT_EQ(t.beeps(), 1);
+}
+
+TEST(Macro, RefusalsAndNamedMacros) {
+  test::TestEditor t;
+  t.keys("C-x e");
+  EXPECT_EQ(t.last_message(), "No last-kbd-macro to execute.");
+  t.keys("C-x )");
+  EXPECT_EQ(t.last_message(), "No macro being defined.");
+  t.keys("C-x ( C-x (");
+  EXPECT_EQ(t.last_message(), "Already defining macro!");
+  EXPECT_FALSE(t.editor().dispatch.macroDefining) << "the failure ended the definition";
+
+  t.keys("C-x ( C-q x C-x )");
+  t.queue("M-x");
+  t.type("name-last-kbd-macro\rxx\r");
+  ASSERT_EQ(t.editor().macro.named.size(), 1u);
+  t.queue("M-x");
+  t.type("name-last-kbd-macro\r");
+  EXPECT_EQ(t.last_message(), "Current macro already named [xx].");
+  t.keys("C-x ( C-q y C-x )");
+  t.queue("M-x");
+  t.type("pop-kbd-macro\rxx\r");
+  EXPECT_EQ(t.last_message(), "Popped 'xx'; use call-last-kbd-macro.");
+  t.queue("M-x");
+  t.type("pop-kbd-macro\rnope\r");
+  EXPECT_EQ(t.last_message(), "No such macro [nope].");
+  t.queue("M-x");
+  t.type("kill-kbd-macro\rxx\r");
+  EXPECT_TRUE(t.editor().macro.named.empty());
+}
+
+TEST(Macro, AnswersToQuestionsReplayAsTyped) {
+  test::TestEditor t;
+  t.load("text|\n");
+  t.buffer()->fileName = "/tmp/some-file";
+  t.keys("x");  // changed: quitting asks
+  t.keys("C-x ( C-x C-c n C-x )");
+  EXPECT_EQ(t.editor().dispatch.quitFlag, 0);
+  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"n"});
+  t.keys("C-x e");
+  EXPECT_EQ(t.editor().dispatch.quitFlag, 0) << "a recorded no stays no";
+}
+
+}  // namespace
+}  // namespace quern
