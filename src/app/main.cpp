@@ -15,6 +15,7 @@
 #include "startup/startup.h"
 #ifdef QUERN_HAVE_TERMINAL
 #include "display/window.h"
+#include "minibuffer/echo.h"
 #include "termfront/term_frontend.h"
 #endif
 
@@ -67,6 +68,9 @@ int run_terminal(const std::vector<std::string>& words) {
   term->on_resize = [] {
     screen_resize();
     screen_relayout();
+    // A size change is drawn at once, not when the next key comes.
+    update();
+    echo_redraw();
   };
   term->on_paste = [](std::string_view text) { paste_text(text); };
   startup_begin(words);

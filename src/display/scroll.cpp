@@ -112,14 +112,14 @@ int reframe_at(int row) {
 }  // namespace
 
 int scroll_up(int flags, int n) {
-  return scroll_by(flags, (flags & FF_ARG) ? n : page(ed().text.curwp));
+  return scroll_by(flags, (flags & FF_ARG) ? clamp_arg(n) : page(ed().text.curwp));
 }
 
 int scroll_down(int flags, int n) {
   return scroll_by(flags, (flags & FF_ARG) ? clamp_arg(-static_cast<long long>(n)) : -page(ed().text.curwp));
 }
 
-int scroll_one_line_up(int flags, int n) { return scroll_by(flags | FF_RAND, (flags & FF_ARG) ? n : 1); }
+int scroll_one_line_up(int flags, int n) { return scroll_by(flags | FF_RAND, (flags & FF_ARG) ? clamp_arg(n) : 1); }
 
 int scroll_one_line_down(int flags, int n) {
   return scroll_by(flags | FF_RAND, (flags & FF_ARG) ? clamp_arg(-static_cast<long long>(n)) : -1);
@@ -178,12 +178,26 @@ void smooth_scroll_follow(int flags, bool forward) {
   wp->flags |= WF_MOVE;
   if (!ed().display.smoothScroll || (flags & FF_RAND)) return;
   Buffer* bp = wp->buffer;
-  while (window_row_of(wp, wp->dotLine) < 0) {
+  Line* const dot = wp->dotLine;
+  const int32_t offset = wp->dotOffset;
+  DisplayState& ds = ed().display;
+  while (window_row_of(wp, dot) < 0) {
     Line* old = wp->topLine;
     wp->topLine = forward ? lines_down(bp, old, 1) : lines_up(bp, old, 1);
     if (wp->topLine == old) break;  // the dot lies the other way: redisplay reframes
     wp->flags |= WF_HARD;
+    if (window_row_of(wp, dot) >= 0) break;  // the command loop draws the last step
+    // Redisplay would reframe around a dot out of sight, so each step is
+    // drawn with the dot parked on the edge it comes in from, and without
+    // scrolling sideways to that parked column.
+    wp->dotLine = forward ? lines_down(bp, wp->topLine, wp->rows - 1) : wp->topLine;
+    wp->dotOffset = 0;
+    const bool sideways = ds.horizontalScroll;
+    ds.horizontalScroll = false;
     update();
+    ds.horizontalScroll = sideways;
+    wp->dotLine = dot;
+    wp->dotOffset = offset;
   }
 }
 

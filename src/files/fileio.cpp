@@ -1,76 +1,233 @@
-// Reading files into buffers in large blocks, each line allocated once.
+// The file readers: each line is allocated once, at its exact length.
 #include "files/fileio.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <string>
 
+#include "core/alloc.h"
+#include "core/buffer.h"
+#include "core/editor.h"
 #include "core/line.h"
+#include "files/busy.h"
+#include "files/filename.h"
+#include "files/filestamp.h"
+#include "minibuffer/echo.h"
 
 namespace quern {
 namespace {
 
-constexpr size_t BLOCK = 1 << 16;
+// Where the lines of a file go: between the text before and after the point
+// of line `at`, or before the header when the point is at the end of the buffer.
+struct Splice {
+  Buffer* bp;
+  Line* at;             // the line holding the point, or the header
+  int32_t doto = 0;     // the point's offset in it
+  std::string_view head;
+  std::string_view tail;
+  Line* first = nullptr;
+  Line* last = nullptr;
+  int64_t lastTextEnd = 0;  // where the inserted text ends in `last`
 
-bool add_line(Buffer* bp, const char* text, size_t n) {
-  if (n > 0 && text[n - 1] == '\r') --n;
-  Line* lp = line_alloc(static_cast<int64_t>(n));
-  if (!lp) return false;
-  std::memcpy(lp->text(), text, n);
-  line_link_before(bp, bp->headerLine, lp);
-  return true;
-}
+  bool at_header() const { return at == bp->headerLine; }
+
+  // Adds one line of the file; the first takes the text before the point in
+  // front of it, the last the text after the point behind it.
+  bool add(std::string_view text, bool isLast, bool touched) {
+    std::string_view pre = first ? std::string_view() : head;
+    std::string_view post = isLast ? tail : std::string_view();
+    int64_t n = static_cast<int64_t>(pre.size() + text.size() + post.size());
+    if (n > ed().files.lineLimit) {
+      echo_message("Line is too large for this CPU architecture!");
+      return false;
+    }
+    Line* lp = line_alloc(n);
+    if (!lp) return false;
+    uint8_t* p = lp->text();
+    if (!pre.empty()) std::memcpy(p, pre.data(), pre.size());
+    if (!text.empty()) std::memcpy(p + pre.size(), text.data(), text.size());
+    if (!post.empty()) std::memcpy(p + pre.size() + text.size(), post.data(), post.size());
+    if (touched) lp->flags |= LINE_TOUCHED;
+    line_link_before(bp, at, lp);
+    if (!first) first = lp;
+    last = lp;
+    lastTextEnd = static_cast<int64_t>(pre.size() + text.size());
+    return true;
+  }
+
+  // Where a position on the split line goes now that the file's lines
+  // replaced it; `whole` tells whether the last line carries the tail.
+  void map(Line*& lp, int32_t& offset, bool whole) {
+    if (lp != at) return;
+    if (at_header()) {
+      lp = first;
+      offset = 0;
+    } else if (offset <= doto) {
+      lp = first;
+    } else if (whole) {
+      lp = last;
+      offset = static_cast<int32_t>(offset - doto + lastTextEnd);
+    } else {
+      offset -= doto;  // stays on `at`, which now holds only the tail
+    }
+  }
+
+  // Puts every holder of the split line on the lines that replace it. After
+  // a complete read the split line goes; after a partial one it keeps the
+  // text after the point, so that nothing the buffer held is lost.
+  void finish(bool whole, bool touched) {
+    if (!first) return;
+    TextState& t = ed().text;
+    for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
+      if (wp->buffer != bp) continue;
+      if (wp->topLine == at) wp->topLine = first;
+      if (wp->restoreLine == at) wp->restoreLine = first;
+      map(wp->dotLine, wp->dotOffset, whole);
+      if (wp->markLine) map(wp->markLine, wp->markOffset, whole);
+    }
+    for (auto* regs : {t.registers.get(), t.bookmarks.get()}) {
+      if (!regs) continue;
+      for (PointRegister& r : *regs)
+        if (r.buffer == bp && r.line) map(r.line, r.offset, whole);
+    }
+    if (at_header()) return;
+    if (whole) {
+      line_retarget(at, first);
+      line_unlink(bp, at);
+      mem_free(at);
+      return;
+    }
+    std::memmove(at->text(), at->text() + doto, static_cast<size_t>(at->used - doto));
+    at->used -= doto;
+    if (touched) at->flags |= LINE_TOUCHED;
+  }
+};
 
 }  // namespace
 
-int read_file_to_buffer(Buffer* bp, std::string_view path) {
-  std::string p(path);
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? FILE_NOT_FOUND : FILE_ERROR;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return FILE_IS_DIRECTORY;
+InsertResult insert_file_contents(const std::string& path, bool visit, bool recordUndo, bool markTouched) {
+  TextState& t = ed().text;
+  Buffer* bp = t.curbp;
+  EditorWindow* wp = t.curwp;
+  if (buffer_check_locked(bp, true)) return InsertResult::Refused;
+  if (file_changed_on_disk(bp) &&
+      ask_yes_or_no(format_message("%s %s", {bp->fileName, "changed on disk; continue insert"})) != 1)
+    return InsertResult::Refused;
+  if (visit) bp->fileName = path;
+
+  LineReader in;
+  int status = in.open(path);
+  if (status == FILE_NOT_FOUND) {
+    echo_message(visit ? "(New file)" : "(File not found)");
+    return InsertResult::NotFound;
   }
-  std::string pending;  // the start of a line that continues in the next block
-  std::string block(BLOCK, '\0');
-  int status = FILE_OK;
+  if (status != FILE_OK) {
+    // A file that exists but cannot be read is no new file: saving over it
+    // would destroy what we never saw.
+    echo_message("File read error");
+    if (visit) bp->flags |= BF_READONLY;
+    return InsertResult::Stopped;
+  }
+  if (visit) {
+    // The first line's end decides; a file without one keeps the default.
+    if (t.crDefault)
+      bp->stateFlags |= BF_CRLF;
+    else
+      bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+  }
+  // Undo: insert-file becomes one undo step once undo records file reads.
+  (void)recordUndo;
+
+  Splice s{bp, wp->dotLine, wp->dotOffset, {}, {}};
+  if (!s.at_header()) {
+    auto* text = reinterpret_cast<const char*>(s.at->text());
+    s.head = std::string_view(text, static_cast<size_t>(s.doto));
+    s.tail = std::string_view(text + s.doto, static_cast<size_t>(s.at->used - s.doto));
+  }
+  Line* top = wp->topLine;
+
+  echo_message("Reading...");
+  const int64_t limit = ed().files.lineLimit;
+  BusyYield busy;
+  int64_t count = 0;
+  bool complete = false;
   for (;;) {
-    ssize_t got = ::read(fd, block.data(), BLOCK);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      status = FILE_ERROR;
+    std::string_view line;
+    bool crlf = false;
+    status = in.next(line, crlf, limit);
+    if (status == FILE_OK) {
+      if (visit && count == 0) {
+        if (crlf)
+          bp->stateFlags |= BF_CRLF;
+        else
+          bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+      }
+      if (!s.add(line, false, markTouched)) break;
+      ++count;
+    } else if (status == FILE_EOF) {
+      complete = s.add(line, true, markTouched);
+      break;
+    } else {
+      echo_message(status == FILE_LONG_LINE ? "Line is too large for this CPU architecture!" : "File read error");
       break;
     }
-    if (got == 0) break;
-    const char* data = block.data();
-    size_t n = static_cast<size_t>(got);
-    size_t start = 0;
-    for (const char* nl; start < n && (nl = static_cast<const char*>(std::memchr(data + start, '\n', n - start)));) {
-      size_t end = static_cast<size_t>(nl - data);
-      bool ok;
-      if (!pending.empty()) {
-        pending.append(data + start, end - start);
-        ok = add_line(bp, pending.data(), pending.size());
-        pending.clear();
-      } else {
-        ok = add_line(bp, data + start, end - start);
-      }
-      if (!ok) {
-        ::close(fd);
-        return FILE_ERROR;
-      }
-      start = end + 1;
+    if (busy.step()) {
+      echo_message("Quit.");
+      break;
     }
-    pending.append(data + start, n - start);
   }
-  if (status == FILE_OK && !pending.empty() && !add_line(bp, pending.data(), pending.size())) status = FILE_ERROR;
-  ::close(fd);
-  return status;
+
+  s.finish(complete, markTouched);
+  if (s.first) {
+    wp->topLine = top == s.at || top == bp->headerLine ? s.first : top;
+    wp->dotLine = s.first;
+    wp->dotOffset = s.at_header() ? 0 : s.doto;
+    wp->markLine = s.last;
+    wp->markOffset = static_cast<int32_t>(s.lastTextEnd);
+    line_changed(WF_HARD);
+  }
+  if (visit) bp->flags |= BF_BACKUP;
+  if (!complete) {
+    // A partial text must not be saved over the whole file by accident.
+    bp->flags |= BF_READONLY;
+    return InsertResult::Stopped;
+  }
+  if (count == 1)
+    echo_message("(Read 1 line)");
+  else
+    echo_message("Read %ld lines", {static_cast<long long>(count)});
+  return InsertResult::Read;
+}
+
+int read_file_to_buffer(Buffer* bp, std::string_view path, bool leadingEmptyLine) {
+  std::string expanded = expand_file_name(path);
+  if (is_directory(expanded)) return FILE_IS_DIRECTORY;
+  bp->fileName = expanded;
+  bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_READONLY));
+  while (bp->headerLine->next != bp->headerLine) line_free_in(bp, bp->headerLine->next);
+  auto append = [bp](std::string_view text) {
+    Line* lp = line_alloc(static_cast<int64_t>(text.size()));
+    if (!lp) return false;
+    if (!text.empty()) std::memcpy(lp->text(), text.data(), text.size());
+    line_link_before(bp, bp->headerLine, lp);
+    return true;
+  };
+  if (leadingEmptyLine && !append({})) return FILE_ERROR;
+
+  LineReader in;
+  int status = in.open(expanded);
+  if (status != FILE_OK) return status;
+  const int64_t limit = ed().files.lineLimit;
+  for (;;) {
+    std::string_view line;
+    bool crlf = false;
+    status = in.next(line, crlf, limit);
+    if (status == FILE_OK || status == FILE_EOF || status == FILE_LONG_LINE) {
+      if (!append(line)) return FILE_ERROR;
+    }
+    if (status == FILE_LONG_LINE) echo_message("Long line in file %s - data lost!", {expanded});
+    if (status != FILE_OK) break;
+  }
+  store_file_time(expanded, bp);
+  return status == FILE_EOF ? FILE_OK : status;
 }
 
 }  // namespace quern

@@ -55,6 +55,12 @@ void TmuxSession::send_literal(const std::string& text) { tmux("send-keys -t e2e
 
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t e2e"); }
 
+int TmuxSession::cursor_y() {
+  std::string out = tmux("display-message -p -t e2e '#{cursor_y}'");
+  if (out.empty() || out[0] < '0' || out[0] > '9') return -1;
+  return std::stoi(out);
+}
+
 bool TmuxSession::wait_for(const std::string& text, int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {

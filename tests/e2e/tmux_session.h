@@ -15,6 +15,8 @@ class TmuxSession {
   void send(const std::string& keys);
   void send_literal(const std::string& text);
   std::string screen();
+  // The row of the terminal's cursor, -1 when tmux does not say.
+  int cursor_y();
   // Waits up to `ms` for `text` to appear on the screen.
   bool wait_for(const std::string& text, int ms = 5000);
   // Waits for the program to end (its pane to close).

@@ -1,0 +1,30 @@
+// The yield rule shared by the file readers and writers.
+#include "files/busy.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "dispatch/keys.h"
+
+namespace quern {
+
+BusyYield::BusyYield() : last_(std::chrono::steady_clock::now()) {}
+
+bool BusyYield::step(bool stoppable) {
+  TextState& t = ed().text;
+  if (!t.startupFinished) return false;
+  if (++count_ < t.yieldRate / 2) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_ < std::chrono::milliseconds(t.yieldRate)) return false;
+  count_ = 0;
+  last_ = now;
+  ed().fe().wait_input(0);
+  if (!stoppable) return false;
+  auto& input = ed().queues.input;
+  auto quit = std::find(input.begin(), input.end(), CTRL('G'));
+  if (quit == input.end()) return false;
+  input.erase(quit);
+  return true;
+}
+
+}  // namespace quern

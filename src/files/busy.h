@@ -1,0 +1,21 @@
+// The yield rule of long loops: once start-up is over, let the front end run
+// now and then so that the screen stays alive and C-g can stop the loop.
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace quern {
+
+class BusyYield {
+ public:
+  BusyYield();
+  // Counts one step; true when the loop may be stopped and the user typed
+  // C-g (the C-g is then taken out of the input).
+  bool step(bool stoppable = true);
+
+ private:
+  std::chrono::steady_clock::time_point last_;
+  int64_t count_ = 0;
+};
+
+}  // namespace quern

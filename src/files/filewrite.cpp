@@ -1,0 +1,76 @@
+// Writing buffers and regions.
+#include "files/filewrite.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "core/line.h"
+#include "files/busy.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+namespace {
+
+std::string_view line_view(const Line* lp, int32_t from, int32_t to) {
+  return {reinterpret_cast<const char*>(lp->text()) + from, static_cast<size_t>(to - from)};
+}
+
+}  // namespace
+
+bool current_region(TextRange& range) {
+  EditorWindow* wp = ed().text.curwp;
+  Buffer* bp = wp->buffer;
+  if (!wp->markLine) {
+    echo_message("No mark in this window");
+    return false;
+  }
+  bool dotFirst;
+  if (wp->dotLine == wp->markLine)
+    dotFirst = wp->dotOffset <= wp->markOffset;
+  else
+    dotFirst = line_number(bp, wp->dotLine) < line_number(bp, wp->markLine);
+  range.first = dotFirst ? wp->dotLine : wp->markLine;
+  range.firstOffset = dotFirst ? wp->dotOffset : wp->markOffset;
+  range.last = dotFirst ? wp->markLine : wp->dotLine;
+  range.lastOffset = dotFirst ? wp->markOffset : wp->dotOffset;
+  return true;
+}
+
+bool write_file_line(SafeWriter& out, std::string_view text, bool crlf) {
+  return out.write(text) && out.write(crlf ? "\r\n" : "\n");
+}
+
+bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, bool crlf) {
+  Line* header = bp->headerLine;
+  Line* lp = range ? range->first : header->next;
+  Line* end = range ? range->last : header->prev;
+  if (lp == header) return true;  // an empty buffer, or a region that starts at its end
+  std::string_view eol = crlf ? "\r\n" : "\n";
+  BusyYield busy;
+  for (;;) {
+    int32_t from = range && lp == range->first ? std::min(range->firstOffset, lp->used) : 0;
+    int32_t to = range && lp == range->last ? std::min(range->lastOffset, lp->used) : lp->used;
+    if (!out.write(line_view(lp, from, std::max(from, to)))) return false;
+    if (lp == end || lp->next == header) break;
+    if (!out.write(eol)) return false;
+    lp = lp->next;
+    busy.step(false);
+  }
+  return true;
+}
+
+int write_buffer_to_file(std::string_view path, Buffer* bp, const TextRange* range, bool clearTouched) {
+  SafeWriter out;
+  if (!out.open(path)) return FALSE;
+  bool crlf = bp->stateFlags & BF_CRLF;
+  if (!write_buffer_lines(out, bp, range, crlf) || !out.commit()) return FALSE;
+  if (clearTouched)
+    for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next)
+      lp->flags &= static_cast<uint8_t>(~LINE_TOUCHED);
+  for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next)
+    if (wp->buffer == bp) wp->flags |= WF_MODE;
+  echo_message("Wrote %s", {path});
+  return TRUE;
+}
+
+}  // namespace quern

@@ -1,0 +1,170 @@
+// The safe writer: temporary file, checked writes, fsync, rename.
+#include "files/safewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "files/filename.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+namespace {
+
+constexpr size_t WRITE_BUFFER = size_t{1} << 20;
+constexpr int LINK_HOPS_MAX = 40;
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// A name no other file has, beside the target; its descriptor in `fd`.
+std::string make_temp(const std::string& target, mode_t mode, int& fd) {
+  std::string dir(file_directory_part(target));
+  std::string base(file_base_name(target));
+  uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  (static_cast<uint64_t>(::getpid()) << 32);
+  static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::string suffix;
+    for (uint64_t v = seed >> 16, i = 0; i < 8; ++i, v /= 36) suffix += digits[v % 36];
+    std::string name = dir + "." + base + ".qrn" + suffix;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return name;
+    if (errno != EEXIST) break;
+  }
+  fd = -1;
+  return {};
+}
+
+void sync_directory(const std::string& target) {
+  std::string dir(file_directory_part(target));
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems cannot; the rename itself has happened
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string resolve_link_target(std::string_view path) {
+  std::string p(path);
+  for (int hop = 0; hop < LINK_HOPS_MAX; ++hop) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size() - 1);
+    if (n < 0) return p;
+    std::string link(buf.data(), static_cast<size_t>(n));
+    p = link.starts_with('/') ? link : std::string(file_directory_part(p)) + link;
+  }
+  return p;
+}
+
+SafeWriter::~SafeWriter() { abandon(); }
+
+bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
+  abandon();
+  failed_ = false;
+  used_ = 0;
+  shownName_ = std::string(path);
+  target_ = resolve_link_target(path);
+  struct stat existing {};
+  bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    // A device or a pipe cannot be replaced by renaming; write it directly.
+    inPlace_ = true;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ >= 0) {
+      int fl = ::fcntl(fd_, F_GETFL);
+      if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
+    }
+  } else if (!exists || S_ISREG(existing.st_mode)) {
+    inPlace_ = false;
+    const struct stat* like = permissionsOf ? permissionsOf : (exists ? &existing : nullptr);
+    temp_ = make_temp(target_, like ? 0600 : 0666, fd_);
+    if (fd_ >= 0 && like) {
+      // Keep owner and group where we may; the mode comes last, after chown
+      // may have cleared set-id bits.
+      if (::fchown(fd_, like->st_uid, like->st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), like->st_gid);
+      (void)!::fchmod(fd_, like->st_mode & 07777);
+    }
+  }
+  if (fd_ < 0) {
+    temp_.clear();
+    echo_message("Cannot open file [%s] for writing.", {shownName_});
+    return false;
+  }
+  buf_.reset(new char[WRITE_BUFFER]);
+  return true;
+}
+
+void SafeWriter::fail() {
+  if (!failed_) echo_message("Write I/O error!");
+  failed_ = true;
+}
+
+bool SafeWriter::flush_buffer() {
+  if (used_ == 0) return true;
+  bool ok = write_all(fd_, buf_.get(), used_);
+  used_ = 0;
+  if (!ok) fail();
+  return ok;
+}
+
+bool SafeWriter::write(std::string_view bytes) {
+  if (fd_ < 0 || failed_) return false;
+  if (used_ + bytes.size() > WRITE_BUFFER) {
+    if (!flush_buffer()) return false;
+    if (bytes.size() >= WRITE_BUFFER) {
+      if (!write_all(fd_, bytes.data(), bytes.size())) {
+        fail();
+        return false;
+      }
+      return true;
+    }
+  }
+  std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  return true;
+}
+
+bool SafeWriter::commit() {
+  if (fd_ < 0) return false;
+  bool ok = !failed_ && flush_buffer();
+  if (ok && !inPlace_ && ::fsync(fd_) != 0) ok = false;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && !inPlace_ && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!ok) {
+    fail();
+    if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  if (!inPlace_) sync_directory(target_);
+  temp_.clear();
+  return true;
+}
+
+void SafeWriter::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  used_ = 0;
+}
+
+}  // namespace quern
