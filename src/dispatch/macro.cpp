@@ -123,6 +123,10 @@ int call_last_kbd_macro(int flags, int n) {
     m.entries.clear();
     return FALSE;
   }
+  if (!macro_valid(m)) {
+    echo_message("Invalid macro file!");
+    return FALSE;
+  }
   // The last entry is end-kbd-macro itself; it is never played.
   size_t count = m.entries.empty() ? 0 : m.entries.size() - 1;
   DispatchState& d = ed().dispatch;
@@ -134,7 +138,7 @@ int call_last_kbd_macro(int flags, int n) {
     ed().prompt.nextAnswer = 0;
     for (size_t i = 0; i < count && status == TRUE; ++i) {
       const MacroEntry& e = m.entries[i];
-      if (e.command == universal_argument && i + 2 < m.entries.size()) {
+      if (e.command == universal_argument) {
         status = m.entries[i + 2].command(FF_ARG, m.entries[i + 1].count);
         i += 2;
       } else if (e.command) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "dispatch/macro_state.h"
 
 namespace quern {
 
@@ -14,6 +15,12 @@ int pop_kbd_macro(int flags, int n);
 int pop_and_execute_kbd_macro(int flags, int n);
 int promote_kbd_macro(int flags, int n);
 int kill_kbd_macro(int flags, int n);
+int save_kbd_macros(int flags, int n);
+int load_kbd_macros(int flags, int n);
+
+// A macro whose entries a replay can follow: arguments carry their count
+// and command, and the last entry ends the definition.
+bool macro_valid(const Macro& m);
 
 // Recording hooks of the command loop, the argument commands, typed text
 // and prompts. Each does nothing unless a macro is being recorded.

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "dispatch/binding.h"
 #include "dispatch/command_table.h"
@@ -114,6 +117,81 @@ TEST(Macro, AnswersToQuestionsReplayAsTyped) {
   EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"n"});
   t.keys("C-x e");
   EXPECT_EQ(t.editor().dispatch.quitFlag, 0) << "a recorded no stays no";
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+std::string write_temp(const std::string& name, const std::string& content) {
+  std::string path = testing::TempDir() + name + "-" + std::to_string(getpid()) + ".mac";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+void run_with_answer(test::TestEditor& t, const char* command, const std::string& answer) {
+  t.queue("M-x");
+  t.queue_typed(std::string(command) + "\r");
+  t.queue("C-a C-k");  // drop the offered default
+  t.type(answer + "\r");
+}
+
+TEST(MacroFile, SaveAndLoadRoundTrip) {
+  test::TestEditor t;
+  t.keys("C-x ( M-3 C-q a C-x )");
+  run_with_answer(t, "name-last-kbd-macro", "threea");
+  t.keys("C-x ( C-q b C-x )");
+  run_with_answer(t, "name-last-kbd-macro", "b");
+  std::string path = testing::TempDir() + "macros-" + std::to_string(getpid()) + ".mac";
+  run_with_answer(t, "save-kbd-macros", path);
+  auto saved = t.editor().macro.named;
+  t.editor().macro.named.clear();
+  run_with_answer(t, "load-kbd-macros", path);
+  EXPECT_EQ(t.last_message(), "Loaded 2 macros.");
+  ASSERT_EQ(t.editor().macro.named.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(t.editor().macro.named[i].name, saved[i].name);
+    EXPECT_EQ(t.editor().macro.named[i].texts, saved[i].texts);
+    ASSERT_EQ(t.editor().macro.named[i].entries.size(), saved[i].entries.size());
+  }
+  // Loading again: the names exist; answering no keeps both copies.
+  t.queue("M-x");
+  t.queue_typed("load-kbd-macros\r");
+  t.queue("C-a C-k");
+  t.queue_typed(path + "\r");
+  t.type("n");
+  ASSERT_EQ(t.editor().macro.named.size(), 4u);
+  EXPECT_EQ(t.editor().macro.named[2].name, "threea<2>");
+  EXPECT_EQ(t.editor().macro.named[3].name, "b<2>");
+  std::remove(path.c_str());
+}
+
+TEST(MacroFile, BadFilesAreRefusedWithoutHarm) {
+  struct Case {
+    const char* content;
+    const char* message;
+    size_t loaded;
+  } cases[] = {
+      {"hello\n", "Invalid macro file!", 0},
+      {"##!x\n0\n0\n", "Invalid macro file!", 0},
+      {"##!x\n300\n", "Invalid macro file!", 0},
+      {"##!x\n3\nuniversal-argument\n4\n0\n", "Invalid macro file!", 0},
+      {"##!x\n2\nno-such-command\n1\n99999\nab \n", "Invalid macro file!", 0},
+      {"##!x\n2\nno-such-command\n1\n2\nab \n", "Loaded 1 macros.", 1},
+      {"##!x\n2\ninsert-chars\n1\n2\nab \n##!y\n", "Invalid macro file!", 1},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    std::string path = write_temp("bad", c.content);
+    run_with_answer(t, "load-kbd-macros", path);
+    EXPECT_EQ(t.last_message(), c.message) << c.content;
+    EXPECT_EQ(t.editor().macro.named.size(), c.loaded) << c.content;
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

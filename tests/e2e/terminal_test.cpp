@@ -1,9 +1,12 @@
 // The real editor in a terminal, driven through tmux.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "e2e/tmux_session.h"
 
@@ -35,6 +38,55 @@ TEST(TerminalE2E, StartTypeUnboundKeyAndQuit) {
   EXPECT_NE(modes.str().find(" icanon"), std::string::npos) << modes.str();
   EXPECT_NE(modes.str().find(" echo "), std::string::npos) << modes.str();
   EXPECT_EQ(s.screen().find("*scratch*"), std::string::npos) << "the editor's screen is gone";
+}
+
+// The screen rows (0 at the top) of the mode lines of *scratch*.
+std::vector<int> mode_line_rows(const std::string& screen) {
+  std::vector<int> rows;
+  std::istringstream in(screen);
+  std::string line;
+  for (int r = 0; std::getline(in, line); ++r)
+    if (line.find("*scratch*") != std::string::npos) rows.push_back(r);
+  return rows;
+}
+
+// Polls `check` until it holds or about five seconds have gone by.
+template <typename F>
+bool eventually(F check) {
+  for (int i = 0; i < 100; ++i) {
+    if (check()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(TerminalE2E, SplitSwitchAndJoinWindows) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TmuxSession s(wqrn_command(), 80, 24);
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("*scratch*")) << s.screen();
+  using Rows = std::vector<int>;
+  ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{22}; })) << s.screen();
+  s.send_literal("top");
+  ASSERT_TRUE(s.wait_for("top")) << s.screen();
+
+  // Two windows of 10 and 11 rows, each with its mode line.
+  s.send("C-x 2");
+  ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 22}; })) << s.screen();
+  EXPECT_EQ(s.cursor_y(), 0);
+
+  s.send("C-x o");
+  EXPECT_TRUE(eventually([&] { return s.cursor_y() == 11; })) << "cursor on row " << s.cursor_y();
+
+  s.send("C-x 1");
+  ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{22}; })) << s.screen();
+  EXPECT_TRUE(eventually([&] { return s.cursor_y() == 0; })) << "cursor on row " << s.cursor_y();
+
+  // A taller terminal gives its new rows to the bottom window at once.
+  s.send("C-x 2");
+  ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 22}; })) << s.screen();
+  s.resize(80, 30);
+  EXPECT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 28}; })) << s.screen();
 }
 
 }  // namespace

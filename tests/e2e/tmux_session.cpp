@@ -61,6 +61,10 @@ int TmuxSession::cursor_y() {
   return std::stoi(out);
 }
 
+void TmuxSession::resize(int cols, int rows) {
+  tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
 bool TmuxSession::wait_for(const std::string& text, int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
