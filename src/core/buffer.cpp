@@ -130,4 +130,23 @@ void buffer_destroy(Buffer* bp) {
   delete bp;
 }
 
+void buffer_remove(Buffer* bp) {
+  TextState& t = ed().text;
+  for (Buffer** link = &t.bheadp; *link; link = &(*link)->next) {
+    if (*link == bp) {
+      *link = bp->next;
+      break;
+    }
+  }
+  for (Buffer* other = t.bheadp; other; other = other->next)
+    if (other->altBuffer == bp) other->altBuffer = nullptr;
+  for (auto* regs : {t.registers.get(), t.bookmarks.get()}) {
+    if (!regs) continue;
+    for (PointRegister& r : *regs)
+      if (r.buffer == bp) r = PointRegister{};
+  }
+  if (ed().dispatch.lastBuffer == bp) ed().dispatch.lastBuffer = nullptr;
+  buffer_destroy(bp);
+}
+
 }  // namespace quern

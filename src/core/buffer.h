@@ -15,5 +15,8 @@ bool buffer_check_locked(Buffer* bp, bool show);
 bool buffer_may_change(Buffer* bp);
 // Frees the lines and the record of a buffer that is in no window and no list.
 void buffer_destroy(Buffer* bp);
+// Takes a buffer that no window shows out of the buffer list, forgets every
+// reference to it (other buffers' alternates, registers) and frees it.
+void buffer_remove(Buffer* bp);
 
 }  // namespace quern

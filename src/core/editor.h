@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/status.h"
@@ -41,16 +42,64 @@ struct TextState {
   int popupBuffers = 0;
 };
 
-// One kill: bytes added in front are kept reversed in `front`.
+struct KillChunk;  // core/kill.h
+
+// One kill: a chain of chunks, grown at the end by forward kills and at the
+// front by backward kills.
 struct Kill {
-  std::string front;
-  std::string back;
+  KillChunk* first = nullptr;
+  KillChunk* last = nullptr;
+  int64_t length = 0;
 };
 
 struct KillState {
+  KillState() = default;
+  KillState(const KillState&) = delete;
+  KillState& operator=(const KillState&) = delete;
+  ~KillState();  // frees every chunk (core/kill.cpp)
+
   std::vector<Kill> ring;  // oldest first; the current kill is ring[current]
   int current = -1;
   int maximum = 10;
+  bool borrowed = false;   // the clipboard uses `loan`; the ring is set aside
+  Kill loan;
+};
+
+struct UndoRecord;  // core/undo.h
+
+// The undo history of one buffer.
+struct UndoStack {
+  UndoRecord* top = nullptr;  // newest record
+  int64_t count = 0;
+  int64_t bytes = 0;
+  uint64_t generation = 0;     // bumped by every save
+  const Line* header = nullptr;  // tells a stack from one of a freed buffer at the same address
+};
+
+struct UndoState {
+  UndoState() = default;
+  UndoState(const UndoState&) = delete;
+  UndoState& operator=(const UndoState&) = delete;
+  ~UndoState();  // frees every record (core/undo.cpp)
+
+  int64_t threshold = 100;  // 0 or less: no undo
+  bool limitsKnown = false;
+  int64_t maxRecords = 0;
+  int64_t byteBudget = 0;
+  int64_t byteTrigger = 0;
+  bool flushOnSave = true;
+  int64_t lastSerial = 0;   // record serials and group tags handed out so far
+  int64_t openGroup = 0;    // tag given to every new record; 0 when no group is open
+  std::unordered_map<const Buffer*, UndoStack> stacks;
+};
+
+// Motion and editing settings.
+struct EditState {
+  int64_t goalColumn = 0;
+  bool autoAppend = true;
+  bool tolbyTwiddle = false;  // set only while tolby-twiddle runs
+  bool useTabs = false;       // indentation of tabs and spaces, else spaces only
+  bool clock24Hour = false;   // insert-time in 24-hour form
 };
 
 constexpr int KEYSEQ_MAX = 32;
@@ -170,6 +219,8 @@ class Editor {
 
   TextState text;
   KillState kill;
+  UndoState undo;
+  EditState edit;
   DispatchState dispatch;
   InputQueues queues;
   EchoState echo;

@@ -11,6 +11,8 @@
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/kill.h"
+#include "core/undo.h"
+#include "edit/region.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -192,6 +194,8 @@ namespace {
 // Inserts n bytes at the point: a copy of `text`, or n copies of `ch`.
 int line_insert(const uint8_t* text, int ch, int64_t n) {
   if (n <= 0) return TRUE;
+  // Typing replaces the selection.
+  if (pending_delete() != TRUE) return FALSE;
   Buffer* bp = cur_buffer();
   EditorWindow* wp0 = cur_window();
   Line* lp = wp0->dotLine;
@@ -346,12 +350,25 @@ int line_delete(int64_t n, int mode, bool guarded) {
   Buffer* bp = cur_buffer();
   if (guarded && !buffer_may_change(bp)) return FALSE;
   bool quiet = mode == DELETE_QUIET;
-  bool killing = mode == KILL_FORWARD || mode == KILL_BACKWARD;
-  if (killing && ed().kill.current < 0) kill_start();
-  // Backward pieces arrive in text order; they go in front of the kill as one
-  // block at the end, so that a multi-line backward kill keeps its order.
-  std::string backward;
+  if (mode == KILL_FORWARD || mode == KILL_BACKWARD) kill_current();
+  bool recording = !quiet && guarded && undo_begin();
+  int64_t serial = recording ? undo_top(bp)->serial : 0;
+  auto stop_recording = [&] {
+    undo_discard(bp, true);
+    recording = false;
+  };
+  // Backward pieces arrive in text order; they go in front of the kill
+  // together, so that a backward kill over several lines keeps its order.
+  BackwardKill backward;
+  // Each piece is stored in the kill before it leaves the text, so a piece
+  // the kill cannot take stays where it is.
+  auto keep = [&](std::string_view piece) {
+    if (mode == KILL_FORWARD) return kill_append(piece);
+    if (mode == KILL_BACKWARD) return backward.add(piece);
+    return TRUE;
+  };
   int status = TRUE;
+  int64_t deleted = 0;
 
   EditorWindow* wp0 = cur_window();
   while (n > 0) {
@@ -363,24 +380,32 @@ int line_delete(int64_t n, int mode, bool guarded) {
     int32_t doto = wp0->dotOffset;
     int64_t chunk = std::min<int64_t>(n, lp->used - doto);
     if (chunk == 0) {
-      if (lp->next == bp->headerLine) {
+      if (lp->next == bp->headerLine || keep("\n") != TRUE) {
         status = FALSE;
         break;
       }
       if (!quiet) line_changed(WF_HARD);
+      if (recording && !undo_add(lp->next, 1)) stop_recording();
+      // A long delete joins line after line onto the point's line: number the
+      // next line from it and keep both remembered, so that unlinking never
+      // searches the buffer.
+      line_number(bp, lp->next);
+      line_number(bp, lp);
       if (line_join_next() != TRUE) {
         status = FALSE;
         break;
       }
-      if (mode == KILL_FORWARD) kill_append("\n");
-      if (mode == KILL_BACKWARD) backward += '\n';
+      if (recording && !undo_add(nullptr, -1)) stop_recording();
       --n;
+      ++deleted;
       continue;
     }
-    if (!quiet) line_changed(WF_EDIT);
     auto piece = std::string_view(reinterpret_cast<const char*>(lp->text() + doto), static_cast<size_t>(chunk));
-    if (mode == KILL_FORWARD) kill_append(piece);
-    if (mode == KILL_BACKWARD) backward += piece;
+    if (keep(piece) != TRUE) {
+      status = FALSE;
+      break;
+    }
+    if (!quiet) line_changed(WF_EDIT);
     int32_t c = static_cast<int32_t>(chunk);
     std::memmove(lp->text() + doto, lp->text() + doto + c, static_cast<size_t>(lp->used - doto - c));
     lp->used -= c;
@@ -394,8 +419,11 @@ int line_delete(int64_t n, int mode, bool guarded) {
       if (r.line == lp && r.offset >= doto) pull(r.offset);
     });
     n -= chunk;
+    deleted += chunk;
   }
-  if (!backward.empty()) kill_prepend(backward);
+  backward.commit();
+  // A record for a delete that deleted nothing would undo nothing.
+  if (recording && deleted == 0) undo_drop_if_top(serial);
   if (!quiet) echo_clear();
   return status;
 }
@@ -427,6 +455,10 @@ int line_replace(int64_t len, std::string_view text, int flags) {
   Buffer* bp = cur_buffer();
   EditorWindow* wp = cur_window();
   if (!buffer_may_change(bp)) return FALSE;
+  int64_t startLine = line_number(bp, wp->dotLine);
+  int32_t startOffset = wp->dotOffset;
+  const UndoRecord* top = undo_top(bp);
+  int64_t topSerial = top ? top->serial : 0;
   move_back(len);
 
   std::string repl(text);
@@ -445,13 +477,26 @@ int line_replace(int64_t len, std::string_view text, int flags) {
   // Make the old and the new text the same length, then overwrite from the
   // start of the match.
   auto rlen = static_cast<int64_t>(repl.size());
+  bool recording;
   if (len > rlen) {
     if (line_delete(len - rlen, KILL_NONE, true) != TRUE) return FALSE;
-  } else if (rlen > len) {
+    top = undo_top(bp);
+    recording = top && top->serial != topSerial;
+  } else {
+    recording = undo_begin();
     // The insertion may move the line; the point stays on it, just after.
-    if (line_insert_chars(rlen - len, ' ') != TRUE) return FALSE;
-    wp->dotOffset -= static_cast<int32_t>(rlen - len);
+    if (rlen > len) {
+      if (line_insert_chars(rlen - len, ' ') != TRUE) {
+        undo_discard(bp, true);
+        return FALSE;
+      }
+      wp->dotOffset -= static_cast<int32_t>(rlen - len);
+    }
   }
+  // Lines the overwriting reaches or joins belong to the stretch undo restores.
+  auto note = [&](Line* lp, int64_t delta) {
+    if (recording && !undo_add(lp, delta)) recording = false;
+  };
 
   for (char ch : repl) {
     Line* lp = wp->dotLine;
@@ -459,17 +504,23 @@ int line_replace(int64_t len, std::string_view text, int flags) {
     if (ch == '\n') {
       if (atEnd) {
         if (lp->next == bp->headerLine) break;
+        note(lp->next, 1);
         wp->dotLine = lp->next;
         wp->dotOffset = 0;
       } else {
         // line_split leaves the point just after the new line end.
         line_delete(1, DELETE_QUIET, false);
         if (line_split(0) != TRUE) return FALSE;
+        note(nullptr, 1);
       }
     } else if (lp == bp->headerLine) {
       if (line_insert_chars(1, ch) != TRUE) return FALSE;
     } else if (atEnd) {
-      if (lp->next != bp->headerLine) line_delete(1, DELETE_QUIET, false);
+      if (lp->next != bp->headerLine) {
+        note(lp->next, 1);
+        line_delete(1, DELETE_QUIET, false);
+        note(nullptr, -1);
+      }
       if (line_insert_chars(1, ch) != TRUE) return FALSE;
     } else {
       lp->text()[wp->dotOffset] = static_cast<uint8_t>(ch);
@@ -478,6 +529,10 @@ int line_replace(int64_t len, std::string_view text, int flags) {
     }
   }
   line_changed(WF_HARD);
+  if (recording)
+    undo_set_start(startLine, startOffset);
+  else
+    undo_discard(bp, false);
   return TRUE;
 }
 

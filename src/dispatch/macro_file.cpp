@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/buffer.h"
+#include "core/buffer_text.h"
 #include "core/editor.h"
 #include "core/line.h"
 #include "dispatch/command_table.h"
@@ -38,8 +39,7 @@ int ask_macro_file(std::string_view prompt, std::string& path) {
 // The lines of the loaded file, without their line ends.
 std::vector<std::string> buffer_lines(Buffer* bp) {
   std::vector<std::string> out;
-  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next)
-    out.emplace_back(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) out.push_back(line_string(lp));
   return out;
 }
 
@@ -145,7 +145,7 @@ int load_kbd_macros(int flags, int n) {
   if (status != PROMPT_ANSWERED) return status == PROMPT_ABORTED ? ABORT : FALSE;
   Buffer* bp = buffer_find("*loaded-macros*", true);
   if (!bp) return FALSE;
-  while (bp->headerLine->next != bp->headerLine) line_free_in(bp, bp->headerLine->next);
+  buffer_empty_lines(bp);
   bp->flags = BF_TEMPORARY;
   if (read_file_to_buffer(bp, path) != FILE_OK) {
     echo_message("Unable to %s macro file [%s]", {"open", path});

@@ -5,55 +5,24 @@
 #include <string>
 
 #include "core/editor.h"
-#include "dispatch/keys.h"
-#include "dispatch/loop.h"
 #include "display/display.h"
 #include "display/scroll.h"
-#include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
 
 // The on/off question of a switch: `format` has one %s that stands before
-// "abled". Reads a one-character answer on the echo line (RET ends it, C-g
-// aborts) until the shared prompt reader takes over this question. TRUE with
-// `state` set when answered; FALSE for an empty answer and ABORT when
-// aborted, leaving `state` alone.
+// "abled". TRUE with `state` set when answered; FALSE for an empty answer and
+// ABORT when aborted, leaving `state` alone.
 int ask_enable(std::string_view format, bool& state) {
-  if (ed().echo.answersFromQueue) return FALSE;
-  DispatchState& d = ed().dispatch;
-  const std::string prompt = format_message(format, {state ? "en" : "dis"}) + " (1 to enable, 0 to disable): ";
   std::string answer;
-  int status;
-  d.promptActive = true;
-  for (;;) {
-    echo_text(prompt + answer);
-    int key = key_read(false);
-    if (key == CTRL('G')) {
-      status = ABORT;
-      break;
-    }
-    if (key == KEXTEND || key == KEXTENDMENU) {
-      // A command queued meanwhile runs after the question, which it ends.
-      put_back(key);
-      drain_input(false);
-      status = ABORT;
-      break;
-    }
-    if (key == '\r' || key == '\n') {
-      status = answer.empty() ? FALSE : TRUE;
-      break;
-    }
-    if (key == 0x7F || key == CTRL('H') || key == KEY_BACKSPACE)
-      answer.clear();
-    else if (key >= 0x20 && key < 0x100 && answer.empty())
-      answer += static_cast<char>(key);
-    else
-      beep();
-  }
-  d.promptActive = false;
-  if (status != TRUE) return status;
+  int status = read_string(std::string(format) + " (1 to enable, 0 to disable): ", answer, 3,
+                           {state ? "en" : "dis"});
+  if (status == PROMPT_ABORTED) return ABORT;
+  // An empty answer from a macro or the evaluator changes nothing either.
+  if (status != PROMPT_ANSWERED || answer.empty()) return FALSE;
   state = answer == "1";
   echo_message(format, {state ? "en" : "dis"});
   return TRUE;

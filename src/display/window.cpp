@@ -192,11 +192,16 @@ int delete_window(int flags, int n) {
 int delete_other_windows(int flags, int n) {
   TextState& t = ed().text;
   EditorWindow* keep = t.curwp;
-  while (EditorWindow* wp = t.wheadp == keep ? keep->next : t.wheadp) {
-    release_buffer(wp);
-    unlink_window(wp);
-    delete wp;
+  for (EditorWindow* wp = t.wheadp; wp;) {
+    EditorWindow* next = wp->next;
+    if (wp != keep) {
+      release_buffer(wp);
+      delete wp;
+    }
+    wp = next;
   }
+  t.wheadp = keep;
+  keep->next = nullptr;
   // Its text stays on the same screen rows; the rows above fill with the
   // lines before it.
   keep->topLine = lines_up(keep->buffer, keep->topLine, keep->topRow);

@@ -13,10 +13,11 @@ BusyYield::BusyYield() : last_(std::chrono::steady_clock::now()) {}
 bool BusyYield::step(bool stoppable) {
   TextState& t = ed().text;
   if (!t.startupFinished) return false;
+  // The clock is looked at only every so many steps.
   if (++count_ < t.yieldRate / 2) return false;
+  count_ = 0;
   auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(t.yieldRate)) return false;
-  count_ = 0;
   last_ = now;
   ed().fe().wait_input(0);
   if (!stoppable) return false;

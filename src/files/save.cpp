@@ -168,8 +168,9 @@ int save_all_buffers(int flags, int n) {
     }
     if (status != TRUE) {
       failed = true;
-      // Let the message be read, unless the user types on.
-      if (!input_pending()) ed().fe().wait_input(200);
+      // Let the message be read, unless the user types on (not while
+      // start-up runs commands: nobody is watching the screen yet).
+      if (ed().text.startupFinished && !input_pending()) ed().fe().wait_input(200);
     }
   }
   if (failed) {

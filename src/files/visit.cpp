@@ -39,26 +39,6 @@ void after_visit_read(Buffer* bp, const std::string& path) {
   store_file_time(path, bp);
 }
 
-// Takes a buffer that no window shows out of the list and frees it.
-void remove_buffer(Buffer* bp) {
-  TextState& t = ed().text;
-  for (Buffer** link = &t.bheadp; *link; link = &(*link)->next) {
-    if (*link == bp) {
-      *link = bp->next;
-      break;
-    }
-  }
-  for (Buffer* other = t.bheadp; other; other = other->next)
-    if (other->altBuffer == bp) other->altBuffer = nullptr;
-  for (auto* regs : {t.registers.get(), t.bookmarks.get()}) {
-    if (!regs) continue;
-    for (PointRegister& r : *regs)
-      if (r.buffer == bp) r = PointRegister{};
-  }
-  if (ed().dispatch.lastBuffer == bp) ed().dispatch.lastBuffer = nullptr;
-  buffer_destroy(bp);
-}
-
 // Asks whether to read a file again that changed since it was read.
 bool reread_wanted(int flags) {
   return ask_question(flags, "File changed on disk; reread", false, true) == MB_YES;
@@ -202,7 +182,7 @@ int find_file(int flags, int n) {
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next)
     if (wp->buffer == old) buffer_show(bp, wp, WF_FORCE | WF_HARD | WF_MODE);
   if (bp->altBuffer == old) bp->altBuffer = nullptr;
-  remove_buffer(old);
+  buffer_remove(old);
   return status;
 }
 

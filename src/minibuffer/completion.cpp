@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/buffer.h"
+#include "core/buffer_text.h"
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/line.h"
@@ -32,13 +33,6 @@ std::string one_word(std::string ext, bool hyphenOnly) {
     if (hyphenOnly ? c == '-' : !is_word(c)) return ext.substr(0, i + 1);
   }
   return ext;
-}
-
-void append_line(Buffer* bp, std::string_view text) {
-  Line* lp = line_alloc(static_cast<int64_t>(text.size()));
-  if (!lp) return;
-  std::memcpy(lp->text(), text.data(), text.size());
-  line_link_before(bp, bp->headerLine, lp);
 }
 
 }  // namespace
@@ -125,16 +119,16 @@ void show_completions(std::string_view prefix, int flags) {
   Buffer* list = buffer_find("*completions*", true);
   if (!list) return;
   list->flags = 0;
-  while (list->headerLine->next != list->headerLine) line_free_in(list, list->headerLine->next);
+  buffer_empty_lines(list);
   list->flags = BF_TEMPORARY;
-  append_line(list, "Possible completions.\t  <C-P>, <C-N> TO SCROLL THIS BUFFER.");
-  append_line(list, "");
+  buffer_append_line(list, "Possible completions.\t  <C-P>, <C-N> TO SCROLL THIS BUFFER.");
+  buffer_append_line(list, "");
   int width = std::min(ed().fe().cols(), 128);
   std::string text = completion_columns(names, width, ed().display.tabWidth);
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
-    append_line(list, std::string_view(text).substr(pos, nl - pos));
+    buffer_append_line(list, std::string_view(text).substr(pos, nl - pos));
     pos = nl + 1;
   }
   list->dotLine = list->headerLine->next;

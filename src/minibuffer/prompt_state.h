@@ -24,6 +24,8 @@ struct PromptState {
   // execute-extended-command
   std::string lastCommand;
   bool offerLastCommand = false;  // toggle-extended
+  // The command describe-function shows when called by another command.
+  std::string functionName;
 };
 
 }  // namespace quern

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/buffer.h"
+#include "core/buffer_text.h"
 #include "core/editor.h"
 #include "core/line.h"
 #include "dispatch/binding.h"
@@ -141,18 +142,6 @@ int eval_binding(std::string_view name, const std::vector<Token>& args) {
   return bind_keys_by_name(map, answer_text(args[at + 1]), keys);
 }
 
-// Appends a line of text at the end of a buffer.
-void append_line(Buffer* bp, std::string_view text) {
-  Line* lp = line_alloc(static_cast<int64_t>(text.size()));
-  if (!lp) return;
-  std::memcpy(lp->text(), text.data(), text.size());
-  line_link_before(bp, bp->headerLine, lp);
-}
-
-std::string line_text(const Line* lp) {
-  return std::string(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
-}
-
 }  // namespace
 
 int eval_line(std::string_view text) {
@@ -201,7 +190,7 @@ int eval_buffer(Buffer* bp) {
       return FALSE;
     }
     if (lp->used <= 1) continue;
-    std::string text = line_text(lp);
+    std::string text = line_string(lp);
     int status = eval_line(text);
     if (status == TRUE) continue;
     beep();
@@ -210,11 +199,11 @@ int eval_buffer(Buffer* bp) {
       errors = buffer_find("*eval error*", true);
       if (!errors) return FALSE;
       errors->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_READONLY));
-      while (errors->headerLine->next != errors->headerLine) line_free_in(errors, errors->headerLine->next);
-      append_line(errors, "Eval buffer errors:");
-      append_line(errors, " ");
+      buffer_empty_lines(errors);
+      buffer_append_line(errors, "Eval buffer errors:");
+      buffer_append_line(errors, " ");
     }
-    append_line(errors, format_message("Line %ld: ", {static_cast<long long>(number)}) + text);
+    buffer_append_line(errors, format_message("Line %ld: ", {static_cast<long long>(number)}) + text);
     if (firstError) {
       popup_buffer(errors, true, false);
       update();

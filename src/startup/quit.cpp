@@ -1,8 +1,9 @@
-// Ending the editor. Until buffers can be saved, leaving with unsaved changes
-// is only ever done after the user said so.
+// Ending the editor: modified buffers are offered for saving first, and
+// leaving with unsaved changes is only ever done after the user said so.
 #include "startup/quit.h"
 
 #include "core/editor.h"
+#include "files/save.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -30,7 +31,18 @@ bool buffer_needs_saving(const Buffer* bp) {
 }
 
 int save_buffers_kill_velm(int flags, int n) {
-  if (!any_buffer_needs_saving()) {
+  // A running background job is asked about here once jobs exist.
+  if (flags & FF_ARG) {
+    // With an argument everything is saved without questions.
+    if (save_all_buffers(flags, n) != TRUE &&
+        ask_question(flags | FF_MENU, "Errors during buffer save, really exit", false, false) != MB_YES)
+      return FALSE;
+    ed().dispatch.quitFlag = 1;
+    return TRUE;
+  }
+  SaveSomeResult saved = save_some_buffers_asking(flags, false);
+  if (saved.status == ABORT) return ABORT;
+  if (!saved.declined || !any_buffer_needs_saving()) {
     ed().dispatch.quitFlag = 1;
     return TRUE;
   }

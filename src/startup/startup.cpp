@@ -1,13 +1,17 @@
 // The command line and the start-up sequence.
 #include "startup/startup.h"
 
+#include <glob.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "core/buffer.h"
 #include "core/editor.h"
 #include "dispatch/keys.h"
+#include "files/filename.h"
+#include "files/visit.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
 #include "startup/eval.h"
@@ -86,6 +90,42 @@ void startup_begin(const std::vector<std::string>& words) {
   s.nextCommand = 0;
 }
 
+namespace {
+
+// A command-line word that is a pattern stands for the files it matches, in
+// order; one that matches nothing is a new file.
+bool expand_pattern(StartupState& s, const std::string& path) {
+  if (path.find_first_of("*?[") == std::string::npos) return false;
+  glob_t g{};
+  std::vector<std::string> matches;
+  if (::glob(path.c_str(), 0, nullptr, &g) == 0)
+    for (size_t i = 0; i < g.gl_pathc; ++i)
+      if (!is_directory(g.gl_pathv[i])) matches.emplace_back(g.gl_pathv[i]);
+  ::globfree(&g);
+  if (matches.empty()) return false;
+  for (std::string& m : matches) {
+    if (s.files.size() >= STARTUP_FILES_MAX) break;
+    s.files.push_back(std::move(m));
+  }
+  return true;
+}
+
+// Reads one command-line file. The list is taken from its end, so that the
+// first file named is read last and is the one shown.
+void visit_next_startup_file(StartupState& s) {
+  std::string path = expand_file_name(s.files.back());
+  s.files.pop_back();
+  if (expand_pattern(s, path)) return;
+  visit_file(path, 0);
+  if (!s.files.empty()) return;
+  // Once the files are in, the empty *scratch* buffer has served its turn.
+  Buffer* scratch = buffer_find("*scratch*", false);
+  if (scratch && scratch != ed().text.curbp && scratch->windowCount == 0 && !(scratch->flags & BF_CHANGED))
+    buffer_remove(scratch);
+}
+
+}  // namespace
+
 bool run_startup_step() {
   StartupState& s = ed().startup;
   if (s.phase >= 3) return false;
@@ -100,9 +140,8 @@ bool run_startup_step() {
   }
   if (s.phase == 1) {
     if (!s.files.empty()) {
-      // Visiting files is not built yet: say so once for the whole list.
-      echo_message("Can't read files yet: %s", {s.files.front()});
-      s.files.clear();
+      visit_next_startup_file(s);
+      return true;
     }
     s.phase = 2;
     s.nextCommand = 0;

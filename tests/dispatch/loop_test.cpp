@@ -78,10 +78,10 @@ TEST(CommandLoop, UnboundKeys) {
 }
 
 TEST(CommandLoop, UpperCaseFallsBackToLowerCaseBinding) {
-  // C-x U is bound nowhere, so it runs C-x u (undo, not built yet).
+  // C-x U is bound nowhere, so it runs C-x u (undo, with nothing to undo).
   test::TestEditor t;
   t.keys("C-x U");
-  EXPECT_EQ(t.last_message(), "This function not available.");
+  EXPECT_EQ(t.last_message(), "Undo stack is empty.");
 }
 
 TEST(CommandLoop, MetaKeyAndEscapeAreTheSame) {
@@ -151,7 +151,7 @@ TEST(CommandLoop, OverlongKeySequenceEnds) {
 
 TEST(CommandLoop, UnavailableCommandSaysSo) {
   test::TestEditor t;
-  t.keys("C-x C-f");
+  t.keys("M-!");  // shell-command is not written yet
   EXPECT_EQ(t.last_message(), "This function not available.");
   EXPECT_EQ(t.beeps(), 1);
 }

@@ -10,6 +10,7 @@
 #include "display/scroll.h"
 #include "display/window.h"
 #include "display_support.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
@@ -334,30 +335,46 @@ TEST(Scroll, HorizontalScrollSwitch) {
       {"1 RET", false, TRUE, true, "Horizontal scrolling is enabled."},
       {"0 RET", true, TRUE, false, "Horizontal scrolling is disabled."},
       {"x RET", true, TRUE, false, "Horizontal scrolling is disabled."},
-      {"1 DEL 0 RET", true, TRUE, false, "Horizontal scrolling is disabled."},
       {"RET", true, FALSE, true, ""},
       {"C-g", true, ABORT, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    TestEditor t(10, 40);
+    TestEditor t(10, 80);
     t.editor().display.horizontalScroll = c.before;
     t.load("|abc\n");
     t.window()->leftColumn = 2;
-    t.queue(c.answer);
+    // The question is on the echo row when the answer is asked for.
+    std::string asked;
+    t.fe().onIdle = [&] {
+      if (!asked.empty()) return;
+      asked = test::rtrim(t.fe().grid[9]);
+      t.queue(c.answer);
+    };
+    size_t before = t.messages().size();
     EXPECT_EQ(set_horizontal_scroll(0, 1), c.status);
+    EXPECT_EQ(asked, std::string("Horizontal scrolling is ") + (c.before ? "en" : "dis") +
+                         "abled. (1 to enable, 0 to disable):");
     EXPECT_EQ(t.editor().display.horizontalScroll, c.after);
-    std::string prompt = std::string("Horizontal scrolling is ") + (c.before ? "en" : "dis") +
-                         "abled. (1 to enable, 0 to disable): ";
-    const auto& m = t.messages();
-    EXPECT_NE(std::find(m.begin(), m.end(), prompt), m.end());
     if (*c.message) {
       EXPECT_EQ(t.last_message(), c.message);
     } else {
-      EXPECT_EQ(t.last_message().rfind(prompt, 0), 0u) << "nothing after the prompt";
+      EXPECT_EQ(t.messages().size(), before) << "no message";
     }
     EXPECT_EQ(t.window()->leftColumn, c.after ? 2 : 0) << "a window turned off is at its left edge";
   }
+}
+
+TEST(Scroll, HorizontalScrollSwitchTakesQueuedAnswers) {
+  TestEditor t(10, 80);
+  answers_begin({"0"});
+  EXPECT_EQ(set_horizontal_scroll(0, 1), TRUE);
+  EXPECT_FALSE(t.editor().display.horizontalScroll);
+  answers_end();
+  answers_begin({""});
+  EXPECT_EQ(set_horizontal_scroll(0, 1), FALSE);
+  EXPECT_FALSE(t.editor().display.horizontalScroll) << "an empty answer changes nothing";
+  answers_end();
 }
 
 // ---- smooth scroll

@@ -1,0 +1,42 @@
+// Keys-in, text-out tables for the editing tests: text before (with '|' for
+// the point and '^' for the mark), the keys, the text after.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace quern::test {
+
+struct KeysCase {
+  const char* before;
+  const char* keys;
+  const char* after;
+  int beeps = 0;
+};
+
+// Runs each case in a fresh editor; `setup` may adjust the editor first.
+template <typename Setup>
+void run_cases(std::initializer_list<KeysCase> cases, Setup setup) {
+  for (const auto& c : cases) {
+    TestEditor t;
+    t.load(c.before, '|', '^');
+    setup(t);
+    t.keys(c.keys);
+    EXPECT_EQ(t.state('|', '^'), c.after) << c.before << " [" << c.keys << "]";
+    EXPECT_EQ(t.beeps(), c.beeps) << c.before << " [" << c.keys << "]";
+  }
+}
+
+inline void run_cases(std::initializer_list<KeysCase> cases) {
+  run_cases(cases, [](TestEditor&) {});
+}
+
+// Runs a command as the loop would: the previous command's flags become lastFlags.
+inline int run_command(TestEditor& t, int (*cmd)(int, int), int flags = 0, int n = 1) {
+  DispatchState& d = t.editor().dispatch;
+  d.lastFlags = d.thisFlags;
+  d.thisFlags = 0;
+  return cmd(flags, n);
+}
+
+}  // namespace quern::test

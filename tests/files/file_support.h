@@ -1,0 +1,64 @@
+// Helpers for the file tests: a private directory per test and whole-file
+// reads and writes of raw bytes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/text.h"
+
+namespace quern::test {
+
+// A fresh directory under the test temporary directory, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::path(testing::TempDir()) / (std::string("quern-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string dir() const { return path_.string(); }
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void put_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string get_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a directory, sorted (to see that no temporary file was left).
+inline std::vector<std::string> dir_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The buffer's text as lines joined by LF: what a save with LF line ends writes.
+inline std::string joined_lines(Buffer* bp) {
+  std::string out;
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) {
+    if (lp != bp->headerLine->next) out += '\n';
+    out.append(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
+  }
+  return out;
+}
+
+}  // namespace quern::test

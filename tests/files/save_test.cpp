@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "core/buffer.h"
+#include "core/line.h"
+#include "files/file_support.h"
+#include "files/save.h"
+#include "startup/eval.h"
+#include "support/harness.h"
+
+namespace quern {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileEditor {
+  test::TestEditor t;
+  test::ScratchDir d;
+  FileEditor() { t.editor().files.currentDirectory = d.dir(); }
+  void run(std::string_view keys, std::string_view typed) {
+    t.queue(keys);
+    t.type(typed);
+  }
+  void command(std::string_view name, std::string_view typed = {}) {
+    t.queue("M-x");
+    t.type(std::string(name) + "\r" + std::string(typed));
+  }
+  // Visits `name` holding `bytes` and types `typed` at its start.
+  Buffer* visit_and_change(std::string_view name, std::string_view bytes, std::string_view typed) {
+    test::put_file(d / name, bytes);
+    run("C-x C-f", std::string(name) + "\r");
+    t.type(typed);
+    return t.buffer();
+  }
+  bool saw(std::string_view message) {
+    for (const auto& m : t.messages())
+      if (m == message) return true;
+    return false;
+  }
+};
+
+TEST(Save, NothingToSaveAndNoName) {
+  FileEditor f;
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(f.t.last_message(), "(No changes need to be saved)");
+  f.t.type("x");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(f.t.last_message(), "No file name for *scratch*, use write-file");
+}
+
+// The first save of a visited file keeps the old file as name.bak; later
+// saves of the same visit leave that copy alone.
+TEST(Save, BackupOnTheFirstSaveOnly) {
+  FileEditor f;
+  Buffer* bp = f.visit_and_change("f.txt", "v1\n", "a");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(f.t.last_message(), "Wrote " + f.d / "f.txt");
+  EXPECT_EQ(test::get_file(f.d / "f.txt"), "av1\n");
+  EXPECT_EQ(test::get_file(f.d / "f.txt.bak"), "v1\n");
+  EXPECT_FALSE(bp->flags & (BF_CHANGED | BF_BACKUP));
+  test::put_file(f.d / "f.txt.bak", "kept");
+  f.t.type("b");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(test::get_file(f.d / "f.txt"), "abv1\n");
+  EXPECT_EQ(test::get_file(f.d / "f.txt.bak"), "kept");
+  EXPECT_EQ(test::dir_names(f.d.dir()), (std::vector<std::string>{"f.txt", "f.txt.bak"})) << "no temporary left";
+}
+
+TEST(Save, BackupsCanBeSwitchedOff) {
+  FileEditor f;
+  f.command("make-backup-files");
+  EXPECT_EQ(f.t.last_message(), "Backup files disabled");
+  f.visit_and_change("f", "x\n", "y");
+  f.t.keys("C-x C-s");
+  EXPECT_FALSE(fs::exists(f.d / "f.bak"));
+  f.t.queue("C-u 1 M-x");
+  f.t.type("toggle-make-backups\r");
+  EXPECT_EQ(f.t.last_message(), "Backup files enabled");
+  EXPECT_TRUE(f.t.editor().files.makeBackups);
+}
+
+// The saved file and its backup keep the file's permissions: a private file
+// does not become readable by others.
+TEST(Save, PermissionsAreKept) {
+  FileEditor f;
+  test::put_file(f.d / "p", "x\n");
+  fs::permissions(f.d / "p", fs::perms::owner_read | fs::perms::owner_write);
+  f.visit_and_change("p", "x\n", "y");
+  fs::permissions(f.d / "p", fs::perms::owner_read | fs::perms::owner_write);
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(fs::status(f.d / "p").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(f.d / "p.bak").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Save, ThroughASymbolicLink) {
+  FileEditor f;
+  fs::create_directory(f.d / "real");
+  test::put_file(f.d / "real/target", "x\n");
+  fs::create_symlink("real/target", f.d / "link");
+  f.run("C-x C-f", "link\r");
+  f.t.type("y");
+  f.t.keys("C-x C-s");
+  EXPECT_TRUE(fs::is_symlink(f.d / "link"));
+  EXPECT_EQ(test::get_file(f.d / "real/target"), "yx\n");
+  EXPECT_EQ(test::get_file(f.d / "link.bak"), "x\n") << "the backup is named after the name visited";
+  EXPECT_EQ(test::dir_names(f.d / "real"), std::vector<std::string>{"target"});
+}
+
+// A write that fails (here: the file size limit, as a full disk would) leaves
+// the old file whole, no temporary file, and the buffer modified.
+TEST(Save, FailedWriteLeavesTheOldFile) {
+  FileEditor f;
+  f.t.editor().files.makeBackups = false;
+  Buffer* bp = f.visit_and_change("f", "old\n", "");
+  line_insert_text(std::string(20000, 'n'));
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  f.t.keys("C-x C-s");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(f.t.last_message(), "Write I/O error!");
+  EXPECT_EQ(test::get_file(f.d / "f"), "old\n");
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  EXPECT_EQ(test::dir_names(f.d.dir()), std::vector<std::string>{"f"});
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(test::get_file(f.d / "f").size(), 20004u);
+  EXPECT_FALSE(bp->flags & BF_CHANGED);
+}
+
+TEST(Save, UnwritablePlace) {
+  FileEditor f;
+  f.t.load("text|\n");
+  f.t.buffer()->fileName = f.d / "missing/f";
+  f.t.type("x");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(f.t.last_message(), "Cannot open file [" + f.d / "missing/f" + "] for writing.");
+  EXPECT_TRUE(f.t.buffer()->flags & BF_CHANGED);
+}
+
+TEST(Save, BackupErrorAsksFirst) {
+  FileEditor f;
+  Buffer* bp = f.visit_and_change("f", "old\n", "new ");
+  fs::create_directory(f.d / "f.bak");  // nothing can be written there
+  f.run("C-x C-s", "no\r");
+  EXPECT_TRUE(f.saw("Backup error, save anyway? (yes or no) no"));
+  EXPECT_EQ(test::get_file(f.d / "f"), "old\n");
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  f.run("C-x C-s", "yes\r");
+  EXPECT_EQ(test::get_file(f.d / "f"), "new old\n");
+  EXPECT_FALSE(bp->flags & BF_CHANGED);
+}
+
+TEST(Save, FileChangedOnDiskAsks) {
+  FileEditor f;
+  Buffer* bp = f.visit_and_change("f", "old\n", "mine ");
+  test::put_file(f.d / "f", "theirs, longer\n");
+  f.run("C-x C-s", "no\r");
+  EXPECT_EQ(test::get_file(f.d / "f"), "theirs, longer\n");
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  f.run("C-x C-s", "yes\r");
+  EXPECT_EQ(test::get_file(f.d / "f"), "mine old\n");
+}
+
+TEST(Save, WriteFileTakesTheNewName) {
+  FileEditor f;
+  Buffer* bp = f.visit_and_change("a", "x\n", "y");
+  f.run("C-x C-w C-u", "b\r");
+  EXPECT_EQ(bp->name, "b");
+  EXPECT_EQ(bp->fileName, f.d / "b");
+  EXPECT_FALSE(bp->flags & BF_CHANGED);
+  EXPECT_EQ(test::get_file(f.d / "b"), "yx\n");
+  EXPECT_EQ(test::get_file(f.d / "a"), "x\n");
+
+  // Over an existing file only when the user says so.
+  test::put_file(f.d / "c", "precious\n");
+  f.t.type("z");
+  f.run("C-x C-w C-u", "c\rn");
+  EXPECT_EQ(f.t.last_message(), "Quit.");
+  EXPECT_EQ(test::get_file(f.d / "c"), "precious\n");
+  EXPECT_EQ(bp->name, "b");
+  f.run("C-x C-w C-u", "c\ry");
+  EXPECT_EQ(test::get_file(f.d / "c"), "yzx\n");
+
+  // Another buffer's file.
+  f.run("C-x C-f", "a\r");
+  f.run("C-x C-w C-u", "c\rn");
+  EXPECT_TRUE(f.saw("'" + f.d / "c" + "' already loaded! Continue? (y or n) "));
+  EXPECT_EQ(f.t.last_message(), "Quit.");
+}
+
+TEST(Save, WriteRegion) {
+  FileEditor f;
+  f.t.load("ab|cd\nef^gh\n", '|', '^');
+  f.command("write-region", "r\r");
+  EXPECT_EQ(test::get_file(f.d / "r"), "cd\nef");
+  EXPECT_EQ(f.t.buffer()->name, "*scratch*");
+  EXPECT_TRUE(f.t.buffer()->fileName.empty());
+
+  f.t.load("ab|cd\n");
+  f.t.window()->markLine = nullptr;
+  f.command("write-region", "r2\r");
+  EXPECT_EQ(f.t.last_message(), "No mark in this window");
+  EXPECT_FALSE(fs::exists(f.d / "r2"));
+}
+
+TEST(Save, ReadOnlyBufferAsksBeforeWriting) {
+  FileEditor f;
+  test::put_file(f.d / "v", "x\n");
+  f.command("view-file", "v\r");
+  f.run("C-x C-w C-u", "w\rn");
+  EXPECT_EQ(f.t.last_message(), "Buffer is marked read-only, continue? (y or n) ");
+  EXPECT_FALSE(fs::exists(f.d / "w"));
+  f.run("C-x C-w C-u", "w\ry");
+  EXPECT_EQ(test::get_file(f.d / "w"), "x\n");
+  EXPECT_FALSE(f.t.buffer()->flags & BF_READONLY);
+}
+
+TEST(Save, SaveSomeBuffersAsksForEach) {
+  FileEditor f;
+  f.visit_and_change("a", "a\n", "1");
+  f.visit_and_change("b", "b\n", "2");
+  f.run("C-x s", "ny");
+  EXPECT_TRUE(f.saw("Save file " + f.d / "b" + "? (y or n) "));
+  EXPECT_TRUE(f.saw("Save file " + f.d / "a" + "? (y or n) "));
+  EXPECT_EQ(test::get_file(f.d / "b"), "b\n");
+  EXPECT_EQ(test::get_file(f.d / "a"), "1a\n");
+  f.t.keys("C-x s C-g");
+  EXPECT_EQ(test::get_file(f.d / "b"), "b\n");
+  f.run("C-x s", "y");
+  EXPECT_EQ(test::get_file(f.d / "b"), "2b\n");
+  f.t.keys("C-x s");
+  EXPECT_EQ(f.t.last_message(), "(No files need saving)");
+}
+
+TEST(Save, SaveSomeBuffersNamesAnUnnamedBuffer) {
+  FileEditor f;
+  f.t.editor().text.queryOnAllChanged = true;
+  f.t.type("scratch text");
+  f.run("C-x s", "ynamed\r");
+  EXPECT_TRUE(f.saw("Buffer *scratch* has no file name, save? (y or n) "));
+  EXPECT_EQ(test::get_file(f.d / "named"), "scratch text");
+  EXPECT_FALSE(f.t.buffer()->flags & BF_CHANGED);
+}
+
+TEST(Save, SaveAllBuffers) {
+  FileEditor f;
+  f.t.type("unnamed");
+  f.visit_and_change("a", "a\n", "1");
+  f.visit_and_change("b", "b\n", "2");
+  f.command("save-all-buffers");
+  EXPECT_EQ(test::get_file(f.d / "a"), "1a\n");
+  EXPECT_EQ(test::get_file(f.d / "b"), "2b\n");
+  EXPECT_TRUE(f.saw("Skipping [*scratch*]"));
+  EXPECT_EQ(f.t.last_message(), "Unable to write all buffers.");
+  EXPECT_EQ(f.t.buffer()->name, "b");
+  f.t.buffer()->flags |= BF_CHANGED;
+  buffer_find("*scratch*", false)->flags &= static_cast<uint8_t>(~BF_CHANGED);
+  EXPECT_EQ(save_all_buffers(0, 1), TRUE);
+}
+
+TEST(Save, LineEndsOfABuffer) {
+  FileEditor f;
+  Buffer* bp = f.visit_and_change("f", "a\nb\n", "");
+  f.command("set-write-cr", "y");
+  EXPECT_TRUE(bp->stateFlags & BF_CRLF);
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(test::get_file(f.d / "f"), "a\r\nb\r\n");
+  f.command("set-write-cr", "n");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(test::get_file(f.d / "f"), "a\nb\n");
+}
+
+// From the startup file set-write-cr sets the line ends of later buffers.
+TEST(Save, DefaultLineEnds) {
+  test::TestEditor t;
+  EXPECT_FALSE(buffer_find("before", true)->stateFlags & BF_CRLF) << "new buffers write LF";
+  EXPECT_EQ(eval_line("(set-write-cr \"Y\")"), TRUE);
+  EXPECT_TRUE(buffer_find("after", true)->stateFlags & BF_CRLF);
+  EXPECT_EQ(eval_line("(set-write-cr \"n\")"), TRUE);
+  EXPECT_FALSE(buffer_find("later", true)->stateFlags & BF_CRLF);
+  EXPECT_EQ(eval_line("(set-write-cr \"x\")"), FALSE);
+}
+
+TEST(Save, QuerySaveBuffers) {
+  FileEditor f;
+  f.command("query-save-buffers", "1\r");
+  EXPECT_EQ(f.t.last_message(), "Query on all changed buffers enabled.");
+  EXPECT_TRUE(f.t.editor().text.queryOnAllChanged);
+  f.command("query-save-buffers", "\r");
+  EXPECT_TRUE(f.t.editor().text.queryOnAllChanged) << "an empty answer changes nothing";
+  f.command("query-save-buffers", "0\r");
+  EXPECT_FALSE(f.t.editor().text.queryOnAllChanged);
+}
+
+}  // namespace
+}  // namespace quern
