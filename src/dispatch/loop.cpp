@@ -8,6 +8,7 @@
 #include "dispatch/binding.h"
 #include "dispatch/macro.h"
 #include "display/display.h"
+#include "display/window.h"
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
@@ -393,6 +394,7 @@ void command_loop_pass() {
     d.macroDefining = false;
   }
   requeue_put_back();
+  popup_cleanup();
 }
 
 int main_loop() {

@@ -31,6 +31,9 @@ EditorWindow* buffer_display(Buffer* bp, bool force);
 // command; with `markInternal` the buffer becomes temporary. The current
 // window remembers its view so that it can be put back afterwards.
 EditorWindow* popup_buffer(Buffer* bp, bool splitIfSingle, bool markInternal);
+// After each command: removes the pop-up windows and temporary buffers the
+// command made and gives the current window its view back.
+void popup_cleanup();
 // Puts back the view `wp` remembered before a pop-up, when the pop-up moved it.
 void window_restore_view(EditorWindow* wp);
 

@@ -1,12 +1,14 @@
 // The file readers: each line is allocated once, at its exact length.
 #include "files/fileio.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/alloc.h"
 #include "core/buffer.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "core/undo.h"
 #include "files/busy.h"
 #include "files/filename.h"
 #include "files/filestamp.h"
@@ -133,8 +135,9 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     else
       bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
   }
-  // Undo: insert-file becomes one undo step once undo records file reads.
-  (void)recordUndo;
+  // One undo step takes the whole file back out: it holds the point's line
+  // as it was and, at the end, how many lines took its place.
+  bool undoing = recordUndo && undo_begin();
 
   Splice s{bp, wp->dotLine, wp->dotOffset, {}, {}};
   if (!s.at_header()) {
@@ -175,6 +178,8 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     }
   }
 
+  int64_t added = 0;
+  for (Line* lp = s.first; lp && lp != s.at; lp = lp->next) ++added;
   s.finish(complete, markTouched);
   if (s.first) {
     wp->topLine = top == s.at || top == bp->headerLine ? s.first : top;
@@ -185,6 +190,13 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     line_changed(WF_HARD);
   }
   if (visit) bp->flags |= BF_BACKUP;
+  if (undoing) {
+    // A partial read cannot be taken back as one step: forget the history.
+    if (complete)
+      undo_set_line_count(s.at_header() ? added : std::max<int64_t>(added, 1));
+    else
+      undo_discard(bp, false);
+  }
   if (!complete) {
     // A partial text must not be saved over the whole file by accident.
     bp->flags |= BF_READONLY;

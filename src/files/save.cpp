@@ -5,6 +5,7 @@
 
 #include "core/buffer.h"
 #include "core/editor.h"
+#include "core/undo.h"
 #include "files/backup.h"
 #include "files/filename.h"
 #include "files/filestamp.h"
@@ -22,7 +23,8 @@ void after_save(Buffer* bp) {
   store_file_time(bp->fileName, bp);
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED | BF_BACKUP));
   // The incremental copy is deleted and the journal rewritten here once
-  // autosave writes them; the undo history learns of the save once it exists.
+  // autosave writes them.
+  undo_mark_saved(bp);
   ed().dispatch.thisFlags |= CF_STATE;
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {
     if (wp->buffer == bp) wp->flags |= WF_MODE;

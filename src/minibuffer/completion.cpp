@@ -10,6 +10,7 @@
 #include "core/editor.h"
 #include "core/line.h"
 #include "dispatch/command_table.h"
+#include "display/window.h"
 #include "minibuffer/prompt.h"
 
 namespace quern {
@@ -33,6 +34,15 @@ std::string one_word(std::string ext, bool hyphenOnly) {
     if (hyphenOnly ? c == '-' : !is_word(c)) return ext.substr(0, i + 1);
   }
   return ext;
+}
+
+// The completion window may have been deleted since it was shown.
+EditorWindow* live_completion_window() {
+  EditorWindow*& shown = ed().prompt.completionWindow;
+  bool alive = false;
+  for (EditorWindow* wp = ed().text.wheadp; wp && !alive; wp = wp->next) alive = wp == shown;
+  if (!alive) shown = nullptr;
+  return shown;
 }
 
 }  // namespace
@@ -133,10 +143,20 @@ void show_completions(std::string_view prefix, int flags) {
   }
   list->dotLine = list->headerLine->next;
   list->dotOffset = 0;
+  EditorWindow* shown = live_completion_window();
+  if (!shown || shown->buffer != list) shown = ed().prompt.completionWindow = popup_buffer(list, true, true);
+  if (shown) {
+    shown->modeLineTitle = " <C-P>, <C-N> TO SCROLL THIS BUFFER.";
+    shown->hasModeLineTitle = true;
+    shown->topLine = list->headerLine->next;
+    shown->flags |= WF_HARD | WF_MODE;
+  }
 }
 
+bool completion_list_shown() { return live_completion_window() != nullptr; }
+
 bool scroll_completions(int direction) {
-  EditorWindow* wp = ed().prompt.completionWindow;
+  EditorWindow* wp = live_completion_window();
   if (!wp) return false;
   Line* header = wp->buffer->headerLine;
   Line* next = direction > 0 ? wp->topLine->next : wp->topLine->prev;

@@ -18,6 +18,8 @@ Completion complete_command(std::string_view answer, int key);
 Completion complete_buffer(std::string_view answer, int key);
 // Fills "*completions*" with the names that begin with `prefix` and shows it.
 void show_completions(std::string_view prefix, int flags);
+// Whether the list is on the screen now.
+bool completion_list_shown();
 // Scrolls the shown list by a line; false when no list is shown.
 bool scroll_completions(int direction);
 // The text of the completion list for `names` in a line of `width` columns.

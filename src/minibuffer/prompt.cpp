@@ -83,7 +83,7 @@ bool complete(Prompt& p, int key) {
       p.answer += ch;
     }
     p.cursor = p.answer.size();
-    if (ps().completionWindow) show_completions(p.answer, p.flags);
+    if (completion_list_shown()) show_completions(p.answer, p.flags);
     p.redraw();
   }
   switch (c.result) {

@@ -163,3 +163,34 @@ TEST(Prompt, FileNamePromptTurnsBackQuotesIntoBlanks) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+int window_count(test::TestEditor& t) {
+  int n = 0;
+  for (EditorWindow* wp = t.editor().text.wheadp; wp; wp = wp->next) ++n;
+  return n;
+}
+
+TEST(Prompt, TheCompletionListGoesAwayAfterTheCommand) {
+  test::TestEditor t;
+  int windowsDuring = 0;
+  t.fe().onIdle = [&] {
+    // Called when the prompt waits: the list is up now.
+    if (windowsDuring == 0) {
+      windowsDuring = window_count(t);
+      t.queue("C-g");
+    }
+  };
+  t.queue("M-x");
+  t.queue_typed("set-f\r");
+  t.run_until_idle();
+  EXPECT_EQ(windowsDuring, 2);
+  EXPECT_EQ(window_count(t), 1);
+  EXPECT_EQ(buffer_find("*completions*", false), nullptr);
+  EXPECT_EQ(t.editor().text.curbp->name, "*scratch*");
+}
+
+}  // namespace
+}  // namespace quern
