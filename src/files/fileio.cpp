@@ -1,7 +1,6 @@
 // The file readers: each line is allocated once, at its exact length.
 #include "files/fileio.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/alloc.h"
@@ -193,7 +192,7 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
   if (undoing) {
     // A partial read cannot be taken back as one step: forget the history.
     if (complete)
-      undo_set_line_count(s.at_header() ? added : std::max<int64_t>(added, 1));
+      undo_set_line_count(added);
     else
       undo_discard(bp, false);
   }

@@ -83,7 +83,10 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
   target_ = resolve_link_target(path);
   struct stat existing {};
   bool exists = ::stat(target_.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+  if (exists && ::access(target_.c_str(), W_OK) != 0) {
+    // Renaming would get round the file's own protection: refuse as a write would.
+    fd_ = -1;
+  } else if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
     // A device or a pipe cannot be replaced by renaming; write it directly.
     inPlace_ = true;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);

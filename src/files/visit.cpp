@@ -5,6 +5,7 @@
 
 #include "core/buffer.h"
 #include "core/editor.h"
+#include "core/undo.h"
 #include "display/window.h"
 #include "files/fileio.h"
 #include "files/filename.h"
@@ -110,8 +111,10 @@ int show_buffer_here(Buffer* bp) {
 int read_step(Buffer* bp, const std::string& path, int flags) {
   int status = buffer_clear(flags, bp);
   if (status != TRUE) return status;
-  // The old text is gone: its stamp says nothing about what will be read.
+  // The old text is gone: its stamp and its undo history say nothing about
+  // what will be read.
   forget_file_time(bp);
+  undo_discard(bp, false);
   InsertResult r = insert_file_contents(path, true, false, false);
   if (r == InsertResult::Refused) return FALSE;
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED));

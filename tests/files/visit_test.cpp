@@ -123,6 +123,25 @@ TEST(Visit, OtherWindow) {
   EXPECT_EQ(test::joined_lines(f.t.buffer()), "a\n");
 }
 
+// %-efile reads a changed file again without asking, unless that would
+// throw away changes made in the buffer.
+TEST(Visit, EfileRereadsAChangedFile) {
+  FileEditor f;
+  test::put_file(f.d / "e", "one\n");
+  f.command("%-efile", f.d / "e" + "\r");
+  Buffer* bp = f.t.buffer();
+  EXPECT_EQ(test::joined_lines(bp), "one\n");
+  test::put_file(f.d / "e", "two, longer\n");
+  f.command("%-efile", f.d / "e" + "\r");
+  EXPECT_EQ(test::joined_lines(bp), "two, longer\n");
+  f.t.type("x");
+  test::put_file(f.d / "e", "three\n");
+  f.command("%-efile", f.d / "e" + "\rn");
+  auto& m = f.t.messages();
+  EXPECT_NE(std::find(m.begin(), m.end(), "Buffer modified; kill anyway? (y or n) "), m.end());
+  EXPECT_EQ(test::joined_lines(bp), "xtwo, longer\n");
+}
+
 TEST(Visit, ViewFileIsReadOnly) {
   FileEditor f;
   test::put_file(f.d / "v", "view\n");
@@ -156,6 +175,10 @@ TEST(Visit, InsertFile) {
     EXPECT_EQ(f.t.state('|', '^'), c.after) << c.before << " + " << testing::PrintToString(c.file);
     EXPECT_TRUE(f.t.buffer()->flags & BF_CHANGED);
     EXPECT_TRUE(f.t.window()->dotLine->flags & LINE_TOUCHED);
+    f.t.keys("C-x u");
+    std::string original = c.before;
+    std::erase(original, '|');
+    EXPECT_EQ(f.t.text(), original) << "one undo takes the file out again";
   }
   FileEditor f;
   f.t.load("ab|c\n");
