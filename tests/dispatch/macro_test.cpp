@@ -38,6 +38,20 @@ TEST(Macro, TypedTextIsOneInsertion) {
   EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"hello"});
 }
 
+TEST(Macro, PlaybackInsertsTheTypedTextAndRepeatsCommands) {
+  test::TestEditor t;
+  t.keys("C-x (");
+  t.type("hello");
+  t.keys("C-x ) C-u 3 C-x e");
+  EXPECT_EQ(t.state(), "hellohellohellohello|\n");
+
+  t.load("|abcdefgh\n");
+  t.keys("C-x ( C-u 3 C-f C-x )");
+  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"universal-argument", "3", "forward-char", "end-kbd-macro"}));
+  t.keys("C-x e");
+  EXPECT_EQ(t.state(), "abcdef|gh\n");
+}
+
 TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
   for (const char* keys : {"C-u 3 C-x C-z", "M-3 C-x C-z", "C-u C-x C-z"}) {
     test::TestEditor t;
