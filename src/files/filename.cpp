@@ -1,6 +1,7 @@
 // File-name expansion and the questions the file commands ask about paths.
 #include "files/filename.h"
 
+#include <glob.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,20 @@ bool is_directory(std::string_view path) {
 bool is_read_only_file(std::string_view path) {
   if (!file_exists(path)) return false;
   return ::access(std::string(path).c_str(), W_OK) != 0;
+}
+
+bool has_wildcards(std::string_view path) { return path.find_first_of("*?[") != std::string_view::npos; }
+
+std::vector<std::string> match_files(std::string_view pattern) {
+  std::string p(pattern);
+  if (file_base_name(p) == "*.*") p.resize(p.size() - 2);
+  std::vector<std::string> matches;
+  glob_t g{};
+  if (::glob(p.c_str(), 0, nullptr, &g) == 0)
+    for (size_t i = 0; i < g.gl_pathc; ++i)
+      if (!is_directory(g.gl_pathv[i])) matches.emplace_back(g.gl_pathv[i]);
+  ::globfree(&g);
+  return matches;
 }
 
 std::string canonical_path(std::string_view path) {

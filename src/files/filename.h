@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quern {
 
@@ -28,6 +29,11 @@ bool file_exists(std::string_view path);
 bool is_directory(std::string_view path);
 // The file exists and this user may not write it.
 bool is_read_only_file(std::string_view path);
+
+// The files (not directories) an expanded pattern matches, sorted; a last
+// component "*.*" means every name, as "*" does.
+std::vector<std::string> match_files(std::string_view pattern);
+bool has_wildcards(std::string_view path);
 
 // The path with every symbolic link resolved; for a file that does not exist
 // yet, its directory resolved and the last component kept.

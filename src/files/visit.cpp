@@ -1,8 +1,6 @@
 // Finding, viewing and inserting files.
 #include "files/visit.h"
 
-#include <glob.h>
-
 #include "core/buffer.h"
 #include "core/editor.h"
 #include "core/undo.h"
@@ -214,22 +212,15 @@ int find_all_files(int flags, int n) {
   int status = ask_file_name("Find all files: ", current_directory_prefix(), pattern);
   if (status != TRUE) return status;
   if (!not_a_directory(pattern)) return FALSE;
-  glob_t g{};
   long long count = 0;
-  if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
-    set_current_directory(file_directory_part(pattern));
-    for (size_t i = 0; i < g.gl_pathc; ++i) {
-      std::string path = g.gl_pathv[i];
-      LineReader probe;
-      if (probe.open(path) != FILE_OK) continue;  // directories and unreadable files
-      if (visit_file(path, flags) != TRUE) {
-        ::globfree(&g);
-        return FALSE;
-      }
-      ++count;
-    }
+  std::vector<std::string> matches = match_files(pattern);
+  if (!matches.empty()) set_current_directory(file_directory_part(pattern));
+  for (const std::string& path : matches) {
+    LineReader probe;
+    if (probe.open(path) != FILE_OK) continue;  // unreadable files are left out
+    if (visit_file(path, flags) != TRUE) return FALSE;
+    ++count;
   }
-  ::globfree(&g);
   if (count > 0) {
     echo_message("Read %ld files.", {count});
     return TRUE;

@@ -143,6 +143,12 @@ void show_completions(std::string_view prefix, int flags) {
   }
   list->dotLine = list->headerLine->next;
   list->dotOffset = 0;
+  show_completion_list();
+}
+
+void show_completion_list() {
+  Buffer* list = buffer_find("*completions*", false);
+  if (!list) return;
   EditorWindow* shown = live_completion_window();
   if (!shown || shown->buffer != list) shown = ed().prompt.completionWindow = popup_buffer(list, true, true);
   if (shown) {

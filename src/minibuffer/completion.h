@@ -18,6 +18,8 @@ Completion complete_command(std::string_view answer, int key);
 Completion complete_buffer(std::string_view answer, int key);
 // Fills "*completions*" with the names that begin with `prefix` and shows it.
 void show_completions(std::string_view prefix, int flags);
+// Shows "*completions*" as it was filled, in a window other than the current one.
+void show_completion_list();
 // Whether the list is on the screen now.
 bool completion_list_shown();
 // Scrolls the shown list by a line; false when no list is shown.

@@ -11,6 +11,7 @@
 #include "dispatch/macro.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/completion.h"
+#include "minibuffer/file_completion.h"
 
 namespace quern {
 namespace {
@@ -67,22 +68,52 @@ void show_note(Prompt& p, std::string_view note) {
   p.redraw();
 }
 
+// Appends completed characters, within the answer's size.
+void append_completion(Prompt& p, const std::string& added) {
+  size_t room = p.limit > 2 ? p.limit - 2 : 0;
+  for (char ch : added) {
+    if (p.answer.size() >= room) {
+      message_box("Echo line overflow!", false);
+      break;
+    }
+    p.answer += ch;
+  }
+  p.cursor = p.answer.size();
+}
+
+void complete_file_name(Prompt& p, int key) {
+  FileCompletion c = complete_file(p.answer, key);
+  if (c.embeddedSpace) {
+    beep();
+    echo_note("Can't autocomplete with embedded spaces!");
+    echo_flash("Can't autocomplete with embedded spaces!");
+    if (!input_pending()) ed().fe().wait_input(500);
+    p.redraw();
+    return;
+  }
+  append_completion(p, c.added);
+  p.redraw();
+  if (c.names.size() > 1) {
+    echo_note("Making completion list...");
+    fill_file_completions(c, key);
+    show_completion_list();
+  }
+  if (c.continueInside) queue_key('\t');
+  if (c.result == CompletionResult::NoMatch) show_note(p, "[No Match!]");
+}
+
 // Completion on Space, Tab or Enter. Returns true when Enter may accept.
 bool complete(Prompt& p, int key) {
+  if (p.flags & COMPLETE_FILE) {
+    complete_file_name(p, key);
+    return false;
+  }
   Completion c = p.flags & COMPLETE_COMMAND   ? complete_command(p.answer, key)
                  : p.flags & COMPLETE_BUFFER  ? complete_buffer(p.answer, key)
                                               : Completion{CompletionResult::NoMatch, {}};
   if (!(p.flags & (COMPLETE_COMMAND | COMPLETE_BUFFER))) return key == '\r' || key == '\n';
   if (!c.added.empty()) {
-    size_t room = p.limit > 2 ? p.limit - 2 : 0;
-    for (char ch : c.added) {
-      if (p.answer.size() >= room) {
-        message_box("Echo line overflow!", false);
-        break;
-      }
-      p.answer += ch;
-    }
-    p.cursor = p.answer.size();
+    append_completion(p, c.added);
     if (completion_list_shown()) show_completions(p.answer, p.flags);
     p.redraw();
   }

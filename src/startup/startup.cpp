@@ -1,7 +1,6 @@
 // The command line and the start-up sequence.
 #include "startup/startup.h"
 
-#include <glob.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -95,13 +94,8 @@ namespace {
 // A command-line word that is a pattern stands for the files it matches, in
 // order; one that matches nothing is a new file.
 bool expand_pattern(StartupState& s, const std::string& path) {
-  if (path.find_first_of("*?[") == std::string::npos) return false;
-  glob_t g{};
-  std::vector<std::string> matches;
-  if (::glob(path.c_str(), 0, nullptr, &g) == 0)
-    for (size_t i = 0; i < g.gl_pathc; ++i)
-      if (!is_directory(g.gl_pathv[i])) matches.emplace_back(g.gl_pathv[i]);
-  ::globfree(&g);
+  if (!has_wildcards(path)) return false;
+  std::vector<std::string> matches = match_files(path);
   if (matches.empty()) return false;
   for (std::string& m : matches) {
     if (s.files.size() >= STARTUP_FILES_MAX) break;

@@ -80,6 +80,19 @@ TEST(FileName, SameFile) {
   EXPECT_FALSE(same_file("", ""));
 }
 
+TEST(FileName, Patterns) {
+  test::TestEditor t;
+  test::ScratchDir d;
+  for (const char* name : {"a.c", "b.c", "README", "x.h"}) test::put_file(d / name, "");
+  std::filesystem::create_directory(d / "dir.c");
+  EXPECT_EQ(match_files(d / "*.c"), (std::vector<std::string>{d / "a.c", d / "b.c"})) << "directories left out";
+  EXPECT_EQ(match_files(d / "*.*").size(), 4u) << "*.* is every name, with a dot or not";
+  EXPECT_EQ(match_files(d / "?.h"), std::vector<std::string>{d / "x.h"});
+  EXPECT_TRUE(match_files(d / "*.none").empty());
+  EXPECT_TRUE(has_wildcards("a*"));
+  EXPECT_FALSE(has_wildcards("plain.txt"));
+}
+
 TEST(FileName, Questions) {
   test::TestEditor t;
   test::ScratchDir d;

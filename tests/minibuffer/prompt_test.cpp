@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "core/buffer.h"
 #include "minibuffer/prompt.h"
@@ -190,6 +194,33 @@ TEST(Prompt, TheCompletionListGoesAwayAfterTheCommand) {
   EXPECT_EQ(window_count(t), 1);
   EXPECT_EQ(buffer_find("*completions*", false), nullptr);
   EXPECT_EQ(t.editor().text.curbp->name, "*scratch*");
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+TEST(Prompt, FileNamesCompleteAtThePrompt) {
+  test::TestEditor t;
+  std::string dir = testing::TempDir() + "quern-complete-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  for (const char* name : {"/alpha.txt", "/alps.txt"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
+  std::string answer;
+  mkdir((dir + "/alpine").c_str(), 0700);
+  t.queue_typed(dir + "/alph \r");
+  EXPECT_EQ(read_string_completing("File: ", answer, 512, COMPLETE_FILE | PROMPT_FRESH_LINE), PROMPT_ANSWERED);
+  EXPECT_EQ(answer, dir + "/alpha.txt");
+  t.queue_typed(dir + "/al\t\r");
+  EXPECT_EQ(read_string_completing("File: ", answer, 512, COMPLETE_FILE | PROMPT_FRESH_LINE), PROMPT_ANSWERED);
+  EXPECT_EQ(answer, dir + "/alpine/") << "Tab lists directories only";
+  t.queue_typed(dir + "/al \r");
+  EXPECT_EQ(read_string_completing("File: ", answer, 512, COMPLETE_FILE | PROMPT_FRESH_LINE), PROMPT_ANSWERED);
+  EXPECT_EQ(answer, dir + "/alp") << "the shared part of the names";
+  rmdir((dir + "/alpine").c_str());
+  for (const char* name : {"/alpha.txt", "/alps.txt"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
