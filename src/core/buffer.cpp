@@ -6,6 +6,7 @@
 #include "core/alloc.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "core/undo.h"
 #include "display/display.h"
 #include "minibuffer/echo.h"
 
@@ -48,6 +49,7 @@ int buffer_clear(int flags, Buffer* bp) {
     if (ask_question(flags, "Buffer modified; kill anyway", false, false) != MB_YES) return ABORT;
   }
   bp->flags &= static_cast<uint8_t>(~BF_CHANGED);
+  undo_discard(bp, false);
 
   // Long buffers: serve the front end once per yield period.
   auto start = std::chrono::steady_clock::now();

@@ -17,6 +17,12 @@ void remember(Buffer* bp, Line* lp, int64_t number) {
       a.number = number;
       return;
     }
+  // An empty slot first; otherwise the oldest remembered line makes room.
+  for (auto& a : ix.anchors)
+    if (!a.line) {
+      a = {lp, number};
+      return;
+    }
   ix.anchors[ix.nextSlot] = {lp, number};
   ix.nextSlot = (ix.nextSlot + 1) % LineIndex::ANCHORS;
 }
@@ -100,9 +106,13 @@ void line_link_before(Buffer* bp, Line* at, Line* lp) {
 
 void line_unlink(Buffer* bp, Line* lp) {
   int64_t n = line_number(bp, lp);
-  for (auto& a : bp->lines.anchors)
-    if (a.line == lp) a = {};
   if (n > 0) shift_anchors(bp, n + 1, -1);
+  // The following line takes the number of the one going away, so the
+  // anchor stays where edits are happening (long deletes unlink in a row).
+  bool nextKnown = false;
+  for (const auto& a : bp->lines.anchors) nextKnown = nextKnown || a.line == lp->next;
+  for (auto& a : bp->lines.anchors)
+    if (a.line == lp) a = (n > 0 && !nextKnown && lp->next != bp->headerLine) ? LineIndex::Anchor{lp->next, n} : LineIndex::Anchor{};
   lp->prev->next = lp->next;
   lp->next->prev = lp->prev;
   --bp->lines.count;

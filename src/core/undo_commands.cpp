@@ -2,12 +2,38 @@
 #include <string>
 
 #include "core/buffer.h"
+#include "core/buffer_text.h"
 #include "core/editor.h"
 #include "core/undo.h"
+#include "display/window.h"
 #include "edit/answer.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
+namespace {
+
+// What the threshold means, shown while it is asked for; the pop-up goes
+// again after the command.
+void show_threshold_help() {
+  static constexpr const char* kLines[] = {
+      "Undo Threshold",
+      "",
+      "Each buffer has an undo history-stack. Each edit",
+      "causes an entry to be pushed on the undo stack.",
+      "Executing 'undo' pops the undo stack once.",
+      "",
+      "Setting depth to 0 (zero) disables undo.",
+      "Setting depth to integer N allows N commands",
+      "to be sequentially, then undone.",
+  };
+  Buffer* info = list_buffer("*info*");
+  if (!info) return;
+  for (const char* line : kLines)
+    if (!buffer_append_line(info, line)) break;
+  popup_buffer(info, true, true);
+}
+
+}  // namespace
 
 int undo(int flags, int n) {
   TextState& t = ed().text;
@@ -38,6 +64,7 @@ int undo_high_threshold(int flags, int n) {
     else
       status = FALSE;
   } else {
+    if (!(flags & FF_EVAL)) show_threshold_help();
     for (;;) {
       std::string answer;
       status = answer_read("Undo depth (current %ld): ", 32, answer, {static_cast<long long>(u.threshold)});

@@ -5,6 +5,8 @@
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "core/undo.h"
+#include "edit/region.h"
 #include "dispatch/binding.h"
 #include "dispatch/macro.h"
 #include "display/display.h"
@@ -316,12 +318,23 @@ int self_insert_command(int flags, int n) {
   int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : 0;
   if (!(flags & FF_RAND)) macro_record_insert(key, n, flags & FF_ARG, d.lastFlags & CF_INSERT);
   d.thisFlags |= CF_INSERT | CF_CHANGE;
+  bool recordUndo = !(flags & FF_RAND);
+  UndoGroup group(recordUndo);
+  if (recordUndo) {
+    // Typing over a selection takes it out first, so that the record holds
+    // the line as the typing finds it.
+    pending_delete();
+    if (!undo_begin()) undo_discard(t.curbp, false);
+  }
   EditorWindow* wp = t.curwp;
   wp->dotLine->flags &= static_cast<uint8_t>(~LINE_SELECTED);
 
   if (key == '\n') {
     int status = TRUE;
-    for (int i = 0; i < n && status == TRUE; ++i) status = line_newline();
+    for (int i = 0; i < n && status == TRUE; ++i) {
+      status = line_newline();
+      if (status == TRUE && recordUndo && !undo_add(nullptr, 1)) undo_discard(t.curbp, false);
+    }
     return status;
   }
   if (t.curbp->flags & BF_OVERWRITE) {

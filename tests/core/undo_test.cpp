@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer.h"
 #include "core/line.h"
 #include "core/undo.h"
 #include "dispatch/keys.h"
@@ -166,6 +167,27 @@ TEST(Undo, Threshold) {
   EXPECT_EQ(undo_record_count(t.buffer()), 0);
   t.keys("C-d C-x u");
   EXPECT_EQ(t.last_message(), "Undo stack is empty.");
+}
+
+TEST(Undo, ThresholdQuestionExplainsItself) {
+  test::TestEditor t;
+  queue_keys("4 0 RET");
+  EXPECT_EQ(undo_high_threshold(0, 1), TRUE);
+  EXPECT_EQ(t.editor().undo.threshold, 40);
+  Buffer* info = buffer_find("*info*", false);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(line_count(info), 9);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info->headerLine->next->text()),
+                        static_cast<size_t>(info->headerLine->next->used)),
+            "Undo Threshold");
+  bool shown = false;
+  for (EditorWindow* wp = t.editor().text.wheadp; wp; wp = wp->next) shown |= wp->buffer == info;
+  EXPECT_TRUE(shown);
+  // The evaluator asks without it.
+  test::TestEditor u;
+  queue_keys("7 RET");
+  EXPECT_EQ(undo_high_threshold(FF_EVAL, 1), TRUE);
+  EXPECT_EQ(buffer_find("*info*", false), nullptr);
 }
 
 TEST(Undo, ByteBudgetKeepsTheNewestStep) {

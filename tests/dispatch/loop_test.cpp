@@ -158,3 +158,22 @@ TEST(CommandLoop, UnavailableCommandSaysSo) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+TEST(CommandLoop, TypedTextCanBeUndone) {
+  test::TestEditor t;
+  t.load("x|\n");
+  t.type("ab");
+  t.keys("C-q C-j");
+  t.type("c");
+  EXPECT_EQ(t.state(), "xab\nc|\n");
+  t.keys("C-x u");
+  EXPECT_EQ(t.state(), "xab\n|\n");
+  t.keys("C-x u C-x u C-x u");
+  EXPECT_EQ(t.text(), "x\n");
+}
+
+}  // namespace
+}  // namespace quern

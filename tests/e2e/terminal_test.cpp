@@ -1,5 +1,6 @@
 // The real editor in a terminal, driven through tmux.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -87,6 +88,57 @@ TEST(TerminalE2E, SplitSwitchAndJoinWindows) {
   ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 22}; })) << s.screen();
   s.resize(80, 30);
   EXPECT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 28}; })) << s.screen();
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+std::vector<std::string> first_rows(const std::string& screen, size_t n) {
+  std::vector<std::string> rows;
+  size_t pos = 0;
+  while (rows.size() < n && pos <= screen.size()) {
+    size_t nl = screen.find('\n', pos);
+    std::string row = screen.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    rows.push_back(row);
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return rows;
+}
+
+TEST(TerminalE2E, KillYankAndUndoShowOnTheScreen) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TmuxSession s(std::string(QUERN_WQRN) + " -nw");
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("*scratch*")) << s.screen();
+  s.send_literal("one");
+  s.send("Enter");
+  s.send_literal("two");
+  s.send("Enter");
+  s.send_literal("three");
+  ASSERT_TRUE(s.wait_for("three")) << s.screen();
+  s.send("C-p C-a C-k C-k C-y C-y");
+  std::vector<std::string> want = {"one", "two", "two", "three"};
+  bool ok = false;
+  for (int i = 0; i < 100 && !ok; ++i) {
+    ok = first_rows(s.screen(), 4) == want;
+    if (!ok) usleep(50000);
+  }
+  EXPECT_TRUE(ok) << s.screen();
+  s.send("C-x u");
+  want = {"one", "two", "three", ""};
+  ok = false;
+  for (int i = 0; i < 100 && !ok; ++i) {
+    ok = first_rows(s.screen(), 4) == want;
+    if (!ok) usleep(50000);
+  }
+  EXPECT_TRUE(ok) << s.screen();
+  s.send("C-x C-c");
+  EXPECT_TRUE(s.wait_exit()) << s.screen();
 }
 
 }  // namespace

@@ -187,3 +187,18 @@ TEST(Region, KillAndCopy) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+TEST(YankScenario, KillTwiceYankTwiceUndo) {
+  test::TestEditor t;
+  t.type("one\rtwo\rthree");
+  t.keys("C-p C-a C-k C-k C-y C-y");
+  EXPECT_EQ(t.state(), "one\ntwo\ntwo\n|three\n");
+  t.keys("C-x u");
+  EXPECT_EQ(t.state(), "one\ntwo\n|three\n");
+}
+
+}  // namespace
+}  // namespace quern
