@@ -38,6 +38,22 @@ void make_current(const Macro& m) {
   ms().exists = true;
 }
 
+// Asks for the name of a named macro; null (with the status) when there is none.
+Macro* ask_named_macro(int& status) {
+  std::string name;
+  status = ask_macro_name(name);
+  if (status != PROMPT_ANSWERED) {
+    status = status == PROMPT_ABORTED ? ABORT : FALSE;
+    return nullptr;
+  }
+  Macro* m = find_named(name);
+  if (!m) {
+    echo_message("No such macro [%s].", {name});
+    status = FALSE;
+  }
+  return m;
+}
+
 }  // namespace
 
 void macro_record_command(CommandFn cmd) {
@@ -192,17 +208,12 @@ int pop_named(int flags, int n, bool execute) {
     echo_message("Not inside macro definition.");
     return FALSE;
   }
-  std::string name;
-  int status = ask_macro_name(name);
-  if (status != PROMPT_ANSWERED) return status == PROMPT_ABORTED ? ABORT : FALSE;
-  Macro* m = find_named(name);
-  if (!m) {
-    echo_message("No such macro [%s].", {name});
-    return FALSE;
-  }
+  int status;
+  Macro* m = ask_named_macro(status);
+  if (!m) return status;
   make_current(*m);
   if (!execute) {
-    echo_message("Popped '%s'; use call-last-kbd-macro.", {name});
+    echo_message("Popped '%s'; use call-last-kbd-macro.", {m->name});
     return TRUE;
   }
   return call_last_kbd_macro(0, n);
@@ -215,30 +226,20 @@ int pop_kbd_macro(int flags, int n) { return pop_named(flags, n, false); }
 int pop_and_execute_kbd_macro(int flags, int n) { return pop_named(flags, n, true); }
 
 int promote_kbd_macro(int flags, int n) {
-  std::string name;
-  int status = ask_macro_name(name);
-  if (status != PROMPT_ANSWERED) return status == PROMPT_ABORTED ? ABORT : FALSE;
-  Macro* m = find_named(name);
-  if (!m) {
-    echo_message("No such macro [%s].", {name});
-    return FALSE;
-  }
+  int status;
+  Macro* m = ask_named_macro(status);
+  if (!m) return status;
   auto& list = ms().named;
   std::rotate(list.begin(), list.begin() + (m - list.data()), list.begin() + (m - list.data()) + 1);
   return TRUE;
 }
 
 int kill_kbd_macro(int flags, int n) {
-  std::string name;
-  int status = ask_macro_name(name);
-  if (status != PROMPT_ANSWERED) return status == PROMPT_ABORTED ? ABORT : FALSE;
-  Macro* m = find_named(name);
-  if (!m) {
-    echo_message("No such macro [%s].", {name});
-    return FALSE;
-  }
+  int status;
+  Macro* m = ask_named_macro(status);
+  if (!m) return status;
+  if (ms().current.name == m->name) ms().current.name.clear();
   ms().named.erase(ms().named.begin() + (m - ms().named.data()));
-  if (ms().current.name == name) ms().current.name.clear();
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/line.h"
 #include "display/display.h"
+#include "edit/region.h"
 
 namespace quern {
 namespace {
@@ -29,19 +30,9 @@ bool window_alive(const EditorWindow* wp) {
 
 // The region between the current window's dot and mark, without messages.
 Span current_region() {
-  EditorWindow* wp = ed().text.curwp;
-  Span s;
-  if (!wp || !wp->markLine) return s;
-  Buffer* bp = wp->buffer;
-  auto clamp = [](Line* lp, int32_t off) { return std::clamp<int32_t>(off, 0, lp->used); };
-  int32_t dot = clamp(wp->dotLine, wp->dotOffset);
-  int32_t mark = clamp(wp->markLine, wp->markOffset);
-  if (wp->dotLine == wp->markLine) return {wp->dotLine, std::min(dot, mark), wp->dotLine, std::max(dot, mark)};
-  int64_t dn = line_number(bp, wp->dotLine);
-  int64_t mn = line_number(bp, wp->markLine);
-  if (dn == 0 || mn == 0) return s;
-  if (dn < mn) return {wp->dotLine, dot, wp->markLine, mark};
-  return {wp->markLine, mark, wp->dotLine, dot};
+  Region r;
+  if (!ed().text.curwp || get_region(r, true) != TRUE) return {};
+  return {r.first, r.firstOffset, r.last, r.lastOffset};
 }
 
 // Calls f on each line from the span's first through its last, never on the header.

@@ -5,6 +5,7 @@
 
 #include "core/editor.h"
 #include "core/line.h"
+#include "edit/region.h"
 #include "files/busy.h"
 #include "minibuffer/echo.h"
 
@@ -18,21 +19,9 @@ std::string_view line_view(const Line* lp, int32_t from, int32_t to) {
 }  // namespace
 
 bool current_region(TextRange& range) {
-  EditorWindow* wp = ed().text.curwp;
-  Buffer* bp = wp->buffer;
-  if (!wp->markLine) {
-    echo_message("No mark in this window");
-    return false;
-  }
-  bool dotFirst;
-  if (wp->dotLine == wp->markLine)
-    dotFirst = wp->dotOffset <= wp->markOffset;
-  else
-    dotFirst = line_number(bp, wp->dotLine) < line_number(bp, wp->markLine);
-  range.first = dotFirst ? wp->dotLine : wp->markLine;
-  range.firstOffset = dotFirst ? wp->dotOffset : wp->markOffset;
-  range.last = dotFirst ? wp->markLine : wp->dotLine;
-  range.lastOffset = dotFirst ? wp->markOffset : wp->dotOffset;
+  Region r;
+  if (get_region(r) != TRUE) return false;
+  range = {r.first, r.firstOffset, r.last, r.lastOffset};
   return true;
 }
 
