@@ -30,7 +30,9 @@ run_suite() { # name build-dir cmake-args...
   if [ -z "$total" ] || [ -z "$p" ]; then
     echo "test runner did not finish ($name)"; failed=$((failed + 1)); return 1
   fi
-  local f=$((total - p))
+  local skipped
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[.,].*/\1/p' "$out" | tail -1)
+  local f=$((total - p - ${skipped:-0}))
   if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
     echo "test runner failed ($name)"; f=1
   fi

@@ -98,7 +98,9 @@ void complete_file_name(Prompt& p, int key) {
     fill_file_completions(c, key);
     show_completion_list();
   }
-  if (c.continueInside) queue_key('\t');
+  // Completion goes on inside the one directory found, before any key
+  // typed after the Tab.
+  if (c.continueInside) key_unread('\t');
   if (c.result == CompletionResult::NoMatch) show_note(p, "[No Match!]");
 }
 
