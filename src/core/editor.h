@@ -116,14 +116,12 @@ struct DispatchState {
   int pushedKey = 0;
   int echoState = 0;
   bool promptActive = false;
-  std::string argDisplay;
   bool argShown = false;
   int quitFlag = 0;
   bool yarrow = false;
   bool isearchRunning = false;
   bool macroDefining = false;
   Buffer* lastBuffer = nullptr;
-  bool firstPass = true;
 };
 
 struct EchoState {

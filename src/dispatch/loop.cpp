@@ -258,7 +258,6 @@ int universal_argument(int flags, int n) {
     seq_reset(key);
     if (key == '-') {
       d.promptActive = false;
-      d.argDisplay = "C-u -";
       return negative_argument(flags | FF_RAND, count);
     }
     if (is_digit_key(key)) {
@@ -391,7 +390,6 @@ void command_loop_pass() {
     t.curbp = t.curwp->buffer;
   }
   d.lastBuffer = t.curbp;
-  d.firstPass = false;
   update();
   echo_redraw();
   d.lastFlags = d.thisFlags;

@@ -10,6 +10,7 @@
 #include "dispatch/keys.h"
 #include "edit/insdel.h"
 #include "frontend/input_queue.h"
+#include "edit/cases.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -21,11 +22,7 @@ Line* nth_line(Buffer* bp, int n) {
   return lp;
 }
 
-void queue_keys(const char* names) {
-  auto keys = parse_key_names(names);
-  ASSERT_TRUE(keys.has_value()) << names;
-  for (int k : *keys) queue_key(k);
-}
+using test::queue_keys;
 
 // What a successful save does to the buffer, as the file code will do it.
 void simulate_save(test::TestEditor& t) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "dispatch/keys.h"
+#include "frontend/input_queue.h"
 #include "support/harness.h"
 
 namespace quern::test {
@@ -29,6 +31,13 @@ void run_cases(std::initializer_list<KeysCase> cases, Setup setup) {
 
 inline void run_cases(std::initializer_list<KeysCase> cases) {
   run_cases(cases, [](TestEditor&) {});
+}
+
+// Queues keys by name without running them (for calling a command directly).
+inline void queue_keys(const char* names) {
+  auto keys = parse_key_names(names);
+  ASSERT_TRUE(keys.has_value()) << names;
+  for (int k : *keys) queue_key(k);
 }
 
 // Runs a command as the loop would: the previous command's flags become lastFlags.

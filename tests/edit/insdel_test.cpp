@@ -17,11 +17,7 @@ namespace {
 using test::KeysCase;
 using test::run_cases;
 
-void queue_keys(const char* names) {
-  auto keys = parse_key_names(names);
-  ASSERT_TRUE(keys.has_value()) << names;
-  for (int k : *keys) queue_key(k);
-}
+using test::queue_keys;
 
 TEST(Newlines, NewlineOpenLineAndIndent) {
   run_cases({

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "core/editor.h"
 #include "core/text.h"
+#include "support/harness.h"
 
 namespace quern::test {
 
@@ -60,5 +62,33 @@ inline std::string joined_lines(Buffer* bp) {
   }
   return out;
 }
+
+// A test editor whose current directory is a fresh directory.
+struct FileEditor {
+  TestEditor t;
+  ScratchDir d;
+  FileEditor() { t.editor().files.currentDirectory = d.dir(); }
+  void run(std::string_view keys, std::string_view typed) {
+    t.queue(keys);
+    t.type(typed);
+  }
+  // A command by name through M-x, then the answers to its prompts.
+  void command(std::string_view name, std::string_view typed = {}) {
+    t.queue("M-x");
+    t.type(std::string(name) + "\r" + std::string(typed));
+  }
+  // Visits `name` holding `bytes` and types `typed` at its start.
+  Buffer* visit_and_change(std::string_view name, std::string_view bytes, std::string_view typed) {
+    put_file(d / name, bytes);
+    run("C-x C-f", std::string(name) + "\r");
+    t.type(typed);
+    return t.buffer();
+  }
+  bool saw(std::string_view message) {
+    for (const auto& m : t.messages())
+      if (m == message) return true;
+    return false;
+  }
+};
 
 }  // namespace quern::test

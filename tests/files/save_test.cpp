@@ -16,33 +16,10 @@
 namespace quern {
 namespace {
 
+using test::FileEditor;
+
 namespace fs = std::filesystem;
 
-struct FileEditor {
-  test::TestEditor t;
-  test::ScratchDir d;
-  FileEditor() { t.editor().files.currentDirectory = d.dir(); }
-  void run(std::string_view keys, std::string_view typed) {
-    t.queue(keys);
-    t.type(typed);
-  }
-  void command(std::string_view name, std::string_view typed = {}) {
-    t.queue("M-x");
-    t.type(std::string(name) + "\r" + std::string(typed));
-  }
-  // Visits `name` holding `bytes` and types `typed` at its start.
-  Buffer* visit_and_change(std::string_view name, std::string_view bytes, std::string_view typed) {
-    test::put_file(d / name, bytes);
-    run("C-x C-f", std::string(name) + "\r");
-    t.type(typed);
-    return t.buffer();
-  }
-  bool saw(std::string_view message) {
-    for (const auto& m : t.messages())
-      if (m == message) return true;
-    return false;
-  }
-};
 
 TEST(Save, NothingToSaveAndNoName) {
   FileEditor f;

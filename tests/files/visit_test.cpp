@@ -11,21 +11,8 @@
 namespace quern {
 namespace {
 
-// A test editor whose current directory is a fresh directory.
-struct FileEditor {
-  test::TestEditor t;
-  test::ScratchDir d;
-  FileEditor() { t.editor().files.currentDirectory = d.dir(); }
-  void run(std::string_view keys, std::string_view typed) {
-    t.queue(keys);
-    t.type(typed);
-  }
-  // A command by name through M-x, then the answers to its prompts.
-  void command(std::string_view name, std::string_view typed) {
-    t.queue("M-x");
-    t.type(std::string(name) + "\r" + std::string(typed));
-  }
-};
+using test::FileEditor;
+
 
 int buffer_count() {
   int n = 0;
