@@ -12,6 +12,7 @@
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
 #include "frontend/paste.h"
+#include "startup/cmdline.h"
 #include "startup/startup.h"
 #ifdef QUERN_HAVE_TERMINAL
 #include "display/window.h"
@@ -82,6 +83,20 @@ int run_terminal(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
+  CmdlineCheck check = check_command_line(words);
+  switch (check.action) {
+    case CmdlineAction::Help:
+      std::fputs(usage_text("wqrn").c_str(), stdout);
+      return 0;
+    case CmdlineAction::Version:
+      std::printf("%s\n", kVersionText);
+      return 0;
+    case CmdlineAction::Error:
+      std::fprintf(stderr, "wqrn: unknown option '%s'\nTry 'wqrn --help' for more information.\n", check.badWord.c_str());
+      return 2;
+    case CmdlineAction::Run:
+      break;
+  }
   FrontKind kind = choose_front_end(words);
   if (kind == FrontKind::Batch) return run_batch(words);
 #ifdef QUERN_HAVE_TERMINAL

@@ -14,6 +14,7 @@
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 #include "startup/startup.h"
 
 namespace quern {
@@ -395,9 +396,19 @@ void command_loop_pass() {
   d.lastFlags = d.thisFlags;
   d.thisFlags = 0;
   // Start-up work goes one step per pass until it has queued keys to run.
+  bool starting = !t.startupFinished;
   while (run_startup_step() && !input_pending()) {
   }
+  if (starting && t.startupFinished) {
+    // The files read while starting are on the screen before the first key.
+    update();
+    echo_redraw();
+  }
+  // Commands fed by the command line take their answers from the keys fed
+  // with them, never after a prompt's starting text.
+  PromptDefaultsOff noDefaults(ed().startup.commandFed);
   int status = execute_key();
+  if (!input_pending()) ed().startup.commandFed = false;
   if (status != TRUE) {
     ++ed().startup.failures;
     if (status == ABORT) echo_message("Quit.");

@@ -1,5 +1,6 @@
 // Help commands.
 #include "minibuffer/help.h"
+#include "startup/cmdline.h"
 
 #include <algorithm>
 #include <string>
@@ -227,7 +228,7 @@ int list_key_names(int flags, int n) {
 }
 
 int velm_version(int flags, int n) {
-  echo_message("%s%s", {"Quern 2.09 for Linux", ", built " __DATE__ " at " __TIME__});
+  echo_message("%s%s", {kVersionText, ", built " __DATE__ " at " __TIME__});
   return TRUE;
 }
 

@@ -143,6 +143,16 @@ void set_prompt_default(std::string_view text, bool cursorAtStart) {
   s.defaultAtStart = cursorAtStart;
 }
 
+PromptDefaultsOff::PromptDefaultsOff(bool off) : off_(off), saved_(ps().defaultsAllowed) {
+  if (off_) ps().defaultsAllowed = false;
+}
+
+PromptDefaultsOff::~PromptDefaultsOff() {
+  if (!off_) return;
+  ps().defaultsAllowed = saved_;
+  ps().hasDefault = false;
+}
+
 void answers_begin(const std::vector<std::string>& answers) {
   PromptState& s = ps();
   s.answers = answers;

@@ -30,6 +30,20 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
                            std::initializer_list<MsgArg> args = {});
 // The next prompt starts with `text` (once).
 void set_prompt_default(std::string_view text, bool cursorAtStart);
+
+// While one lives (and `off` is set), prompts take no default or starting
+// text: answers come from queued keys or the evaluator, whole.
+class PromptDefaultsOff {
+ public:
+  explicit PromptDefaultsOff(bool off = true);
+  ~PromptDefaultsOff();
+  PromptDefaultsOff(const PromptDefaultsOff&) = delete;
+  PromptDefaultsOff& operator=(const PromptDefaultsOff&) = delete;
+
+ private:
+  bool off_;
+  bool saved_;
+};
 // Queues answers for the prompts that follow (evaluator, macro playback).
 void answers_begin(const std::vector<std::string>& answers);
 void answers_end();

@@ -174,6 +174,7 @@ int eval_line(std::string_view text) {
   }
   std::vector<std::string> answers;
   for (size_t i = first; i < args.size(); ++i) answers.push_back(answer_text(args[i]));
+  PromptDefaultsOff noDefaults;
   answers_begin(answers);
   int status = cmd(flags, count);
   answers_end();

@@ -9,6 +9,7 @@
 #include "core/buffer.h"
 #include "core/editor.h"
 #include "dispatch/keys.h"
+#include "edit/motion.h"
 #include "files/filename.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
@@ -130,6 +131,7 @@ bool run_startup_step() {
     const StartupCommand& c = s.commands[s.nextCommand++];
     if (c.runLast != (s.phase == 2)) continue;
     for (int k : startup_command_keys(c.text)) queue_key(k);
+    s.commandFed = true;
     return true;
   }
   if (s.phase == 1) {
@@ -143,6 +145,11 @@ bool run_startup_step() {
   }
   s.phase = 3;
   ed().text.startupFinished = true;
+  // "+N" moves the point of the buffer that ended up current, once.
+  if (s.gotoLine > 0) {
+    goto_line_number(s.gotoLine);
+    s.gotoLine = -1;
+  }
   return false;
 }
 

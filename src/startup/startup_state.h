@@ -18,6 +18,7 @@ struct StartupState {
   bool noJournal = false;
   std::vector<StartupCommand> commands;
   size_t nextCommand = 0;
+  bool commandFed = false;  // keys of a -f/-x command are in the input queue
   std::vector<std::string> files;
   long long gotoLine = -1;
   int phase = 3;  // 1 run-first commands, 2 run-last commands, 3 done

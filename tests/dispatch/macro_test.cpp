@@ -8,6 +8,7 @@
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
 #include "minibuffer/echo.h"
+#include "files/file_support.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -139,8 +140,8 @@ TEST(Macro, AnswersToQuestionsReplayAsTyped) {
 namespace quern {
 namespace {
 
-std::string write_temp(const std::string& name, const std::string& content) {
-  std::string path = testing::TempDir() + name + "-" + std::to_string(getpid()) + ".mac";
+std::string write_temp(const test::ScratchDir& dir, const std::string& name, const std::string& content) {
+  std::string path = dir / (name + ".mac");
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(content.data(), 1, content.size(), f);
   std::fclose(f);
@@ -160,7 +161,8 @@ TEST(MacroFile, SaveAndLoadRoundTrip) {
   run_with_answer(t, "name-last-kbd-macro", "threea");
   t.keys("C-x ( C-q b C-x )");
   run_with_answer(t, "name-last-kbd-macro", "b");
-  std::string path = testing::TempDir() + "macros-" + std::to_string(getpid()) + ".mac";
+  test::ScratchDir dir;
+  std::string path = dir / "macros.mac";
   run_with_answer(t, "save-kbd-macros", path);
   auto saved = t.editor().macro.named;
   t.editor().macro.named.clear();
@@ -185,6 +187,7 @@ TEST(MacroFile, SaveAndLoadRoundTrip) {
 }
 
 TEST(MacroFile, BadFilesAreRefusedWithoutHarm) {
+  test::ScratchDir dir;
   struct Case {
     const char* content;
     const char* message;
@@ -200,7 +203,7 @@ TEST(MacroFile, BadFilesAreRefusedWithoutHarm) {
   };
   for (const auto& c : cases) {
     test::TestEditor t;
-    std::string path = write_temp("bad", c.content);
+    std::string path = write_temp(dir, "bad", c.content);
     run_with_answer(t, "load-kbd-macros", path);
     EXPECT_EQ(t.last_message(), c.message) << c.content;
     EXPECT_EQ(t.editor().macro.named.size(), c.loaded) << c.content;

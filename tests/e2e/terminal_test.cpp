@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "files/file_support.h"
 
 namespace quern {
 namespace {
@@ -18,8 +19,8 @@ std::string wqrn_command() { return std::string(QUERN_WQRN) + " -nw"; }
 
 TEST(TerminalE2E, StartTypeUnboundKeyAndQuit) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  std::string stty = testing::TempDir() + "quern-stty-after.txt";
-  std::remove(stty.c_str());
+  test::ScratchDir dir;
+  std::string stty = dir / "stty-after.txt";
   // After the editor ends, record the terminal modes to see they came back.
   test::TmuxSession s("sh -c '" + wqrn_command() + "; stty -a > " + stty + "; echo EDITOR-ENDED; sleep 30'");
   ASSERT_TRUE(s.ok());

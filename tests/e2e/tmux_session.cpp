@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -39,13 +40,21 @@ bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   socket_ = "quern-e2e-" + std::to_string(getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  // A home of its own, so that no startup file or other run's files get in.
+  std::string templ = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/quern-e2e-home-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) return;
+  home_ = templ;
   std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -s e2e -x " + std::to_string(cols) +
-                    " -y " + std::to_string(rows) + " " + quote("TERM=xterm-256color " + command) +
+                    " -y " + std::to_string(rows) + " " +
+                    quote("TERM=xterm-256color QNHOME=" + quote(home_) + " " + command) +
                     " && tmux -L " + socket_ + " set-option -t e2e remain-on-exit on >/dev/null && echo started";
   ok_ = run(cmd + " 2>&1").find("started") != std::string::npos;
 }
 
-TmuxSession::~TmuxSession() { run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1"); }
+TmuxSession::~TmuxSession() {
+  run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+  if (!home_.empty()) run("rm -rf " + quote(home_));
+}
 
 std::string TmuxSession::tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
 

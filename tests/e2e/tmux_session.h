@@ -6,7 +6,8 @@ namespace quern::test {
 
 class TmuxSession {
  public:
-  // Starts `command` in a fresh tmux server of its own, `cols` x `rows`.
+  // Starts `command` in a fresh tmux server of its own, `cols` x `rows`, with
+  // QNHOME set to a fresh directory that goes away with the session.
   TmuxSession(const std::string& command, int cols = 80, int rows = 24);
   ~TmuxSession();
 
@@ -27,6 +28,7 @@ class TmuxSession {
  private:
   std::string tmux(const std::string& args);
   std::string socket_;
+  std::string home_;
   bool ok_ = false;
 };
 

@@ -2,6 +2,7 @@
 // reads and writes of raw bytes.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,20 +15,27 @@
 
 namespace quern::test {
 
-// A fresh directory under the test temporary directory, removed at the end.
+// A fresh directory of its own under the test temporary directory, removed at
+// the end. The name is made by mkdtemp, so two test runs on one machine never
+// share a directory.
 class ScratchDir {
  public:
   ScratchDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::path(testing::TempDir()) / (std::string("quern-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    std::string base = std::string("quern-") + (info ? info->name() : "test");
+    for (char& c : base)
+      if (c == '/') c = '-';
+    std::string templ = (std::filesystem::path(testing::TempDir()) / (base + "-XXXXXX")).string();
+    if (mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "cannot make a directory from " << templ;
+    path_ = templ;
   }
   ~ScratchDir() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
   }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
   std::string dir() const { return path_.string(); }
   std::string operator/(std::string_view name) const { return (path_ / name).string(); }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/buffer.h"
+#include "core/line.h"
 #include "files/file_support.h"
 #include "frontend/input_queue.h"
 #include "startup/startup.h"
@@ -52,6 +53,33 @@ TEST(StartupFiles, PatternsStandForTheFilesTheyMatch) {
   EXPECT_NE(buffer_find("c.c", false), nullptr);
   EXPECT_EQ(buffer_find("d.h", false), nullptr);
   EXPECT_NE(buffer_find("*.none", false), nullptr);
+}
+
+// "+N" moves the point of the file shown once start-up is complete; a number
+// past the end goes to the last line; words that are not numbers are files.
+TEST(StartupFiles, PlusNGoesToTheLineOfTheFileShown) {
+  struct Case {
+    std::vector<std::string> words;
+    int64_t line;
+  } cases[] = {
+      {{"*.c", "+120"}, 120},
+      {{"+7", "*.c", "+3"}, 3},
+      {{"*.c", "+900"}, 201},  // the empty line after the last newline
+      {{"*.c", "+0"}, 1},
+      {{"*.c", "+-4"}, 1},
+  };
+  for (const Case& c : cases) {
+    test::TestEditor t;
+    test::ScratchDir d;
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+    for (const char* name : {"a.c", "b.c", "c.c"}) test::put_file(d / name, text);
+    start_with(t, d, c.words);
+    EXPECT_EQ(t.buffer()->name, "a.c");
+    EXPECT_NE(buffer_find("c.c", false), nullptr);
+    EXPECT_EQ(line_number(t.buffer(), t.window()->dotLine), c.line) << testing::PrintToString(c.words);
+    EXPECT_EQ(t.editor().startup.gotoLine, -1) << "applied once";
+  }
 }
 
 TEST(StartupFiles, NoFilesKeepsScratch) {

@@ -6,6 +6,7 @@
 
 #include "core/buffer.h"
 #include "minibuffer/prompt.h"
+#include "files/file_support.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -204,8 +205,8 @@ namespace {
 
 TEST(Prompt, FileNamesCompleteAtThePrompt) {
   test::TestEditor t;
-  std::string dir = testing::TempDir() + "quern-complete-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
+  test::ScratchDir scratch;
+  std::string dir = scratch.dir();
   for (const char* name : {"/alpha.txt", "/alps.txt"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
   std::string answer;
   mkdir((dir + "/alpine").c_str(), 0700);

@@ -13,6 +13,7 @@
 #include "minibuffer/echo.h"
 #include "startup/eval.h"
 #include "startup/startup.h"
+#include "files/file_support.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -128,8 +129,9 @@ TEST(Eval, OverlongLineStopsTheEvaluation) {
 
 TEST(Startup, FileIsLookedForAtHomeThenBesideTheProgram) {
   test::TestEditor t;
-  std::string home = testing::TempDir() + "quern-home-" + std::to_string(getpid());
-  std::string prog = home + "-prog";
+  test::ScratchDir dir;
+  std::string home = dir / "home";
+  std::string prog = dir / "prog";
   mkdir(home.c_str(), 0700);
   mkdir(prog.c_str(), 0700);
   std::ofstream(prog + "/quern.st") << "(toggle-extended)\n";

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "minibuffer/echo.h"
+#include "files/file_support.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -34,7 +35,8 @@ TEST(Quit, OffersToSaveAndAsksBeforeLosingChanges) {
   };
   for (const auto& c : cases) {
     test::TestEditor t;
-    std::string path = testing::TempDir() + "quit_notes.txt";
+    test::ScratchDir dir;
+    std::string path = dir / "quit_notes.txt";
     std::ofstream(path, std::ios::binary) << "old\n";
     t.load("text|\n");
     t.buffer()->fileName = path;
@@ -60,7 +62,8 @@ TEST(Quit, UnnamedBuffersCountWhenAskedFor) {
 // cannot be saved asks before leaving.
 TEST(Quit, WithAnArgumentSavesEverything) {
   test::TestEditor t;
-  std::string path = testing::TempDir() + "quit_all.txt";
+  test::ScratchDir dir;
+  std::string path = dir / "quit_all.txt";
   t.load("a|\n");
   t.buffer()->fileName = path;
   t.keys("b C-u C-x C-c");
@@ -71,7 +74,7 @@ TEST(Quit, WithAnArgumentSavesEverything) {
 
   test::TestEditor u;
   u.load("a|\n");
-  u.buffer()->fileName = testing::TempDir() + "no_such_dir/quit.txt";
+  u.buffer()->fileName = dir / "no_such_dir/quit.txt";
   u.fe().boxAnswers = {MB_NO};
   u.keys("b C-u C-x C-c");
   EXPECT_EQ(u.editor().dispatch.quitFlag, 0);
