@@ -17,7 +17,8 @@ run_suite() { # name build-dir cmake-args...
   if ! cmake -S . -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
     cat "$log"; echo "configure failed ($name)"; failed=$((failed + 1)); return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs" >>"$log" 2>&1; then
+  # Only what the tests run; the benchmarks are built on their own (bench/README.md).
+  if ! cmake --build "$dir" -j "$jobs" --target wqrn quern_tests >>"$log" 2>&1; then
     grep -E -A5 'error' "$log" | head -60; echo "build failed ($name)"; failed=$((failed + 1)); return 1
   fi
   echo "== $name: run tests"

@@ -3,11 +3,14 @@
 
 #include <iterator>
 
+#include "core/buffer_state.h"
+#include "core/registers.h"
 #include "core/undo.h"
 #include "dispatch/binding.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
 #include "display/scroll.h"
+#include "display/switches.h"
 #include "display/window.h"
 #include "edit/insdel.h"
 #include "edit/motion.h"
@@ -20,6 +23,7 @@
 #include "minibuffer/echo.h"
 #include "minibuffer/help.h"
 #include "startup/eval.h"
+#include "startup/hints.h"
 #include "startup/quit.h"
 
 namespace quern {
@@ -44,7 +48,7 @@ constexpr CommandEntry kCommands[] = {
     {"%-dired-view", unbuilt},
     {"%-efile", efile},
     {"%-mouse", unbuilt},
-    {"%-shootme", unbuilt},
+    {"%-shootme", shoot_me},
     {"%-zzzzz", cmd_nothing},
     {"abbrev-mode", unbuilt},
     {"add-abbrev", unbuilt},
@@ -100,7 +104,7 @@ constexpr CommandEntry kCommands[] = {
     {"default-toolbar", unbuilt},
     {"define-key", define_key},
     {"del-file-extension", unbuilt},
-    {"delay-file-read", unbuilt},
+    {"delay-file-read", delay_file_read},
     {"delete-backward-char", delete_backward_char},
     {"delete-blank-lines", delete_blank_lines},
     {"delete-char", delete_char},
@@ -118,7 +122,7 @@ constexpr CommandEntry kCommands[] = {
     {"dired-other-window", unbuilt},
     {"dired-single-column", unbuilt},
     {"disable-autosave-on-buffer", unbuilt},
-    {"display-filename", unbuilt},
+    {"display-filename", display_filename},
     {"display-time", unbuilt},
     {"downcase-region", unbuilt},
     {"downcase-word", unbuilt},
@@ -149,7 +153,7 @@ constexpr CommandEntry kCommands[] = {
     {"forward-word", unbuilt},
     {"global-set-key", global_set_key},
     {"global-unset-key", global_unset_key},
-    {"goto-bookmark", unbuilt},
+    {"goto-bookmark", goto_bookmark},
     {"goto-char", goto_char},
     {"goto-line", goto_line},
     {"goto-match", unbuilt},
@@ -209,7 +213,7 @@ constexpr CommandEntry kCommands[] = {
     {"open-rectangle", unbuilt},
     {"other-window", other_window},
     {"overwrite-mode", unbuilt},
-    {"point-to-register", unbuilt},
+    {"point-to-register", point_to_register},
     {"pop-and-execute-kbd-macro", pop_and_execute_kbd_macro},
     {"pop-kbd-macro", pop_kbd_macro},
     {"popup-menu", unbuilt},
@@ -240,7 +244,7 @@ constexpr CommandEntry kCommands[] = {
     {"regex-search-backward", unbuilt},
     {"regex-search-forward", unbuilt},
     {"regex-set-mode", unbuilt},
-    {"register-to-point", unbuilt},
+    {"register-to-point", register_to_point},
     {"remove-from-popup", unbuilt},
     {"remove-from-toolbar", unbuilt},
     {"replace-string", unbuilt},
@@ -273,7 +277,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-autosave-inc", unbuilt},
     {"set-autosave-on-lose-focus", unbuilt},
     {"set-bg-color", unbuilt},
-    {"set-bookmark", unbuilt},
+    {"set-bookmark", set_bookmark},
     {"set-case", unbuilt},
     {"set-default-mode", unbuilt},
     {"set-doubleclick", unbuilt},
@@ -299,7 +303,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-reread", unbuilt},
     {"set-search-all-buffers", unbuilt},
     {"set-search-highlight", unbuilt},
-    {"set-select-highlight", unbuilt},
+    {"set-select-highlight", set_select_highlight},
     {"set-tab-stop", unbuilt},
     {"set-text-color", unbuilt},
     {"set-touched-text-color", unbuilt},
@@ -316,9 +320,9 @@ constexpr CommandEntry kCommands[] = {
     {"shell-window", unbuilt},
     {"shift-region-left", unbuilt},
     {"shift-region-right", unbuilt},
-    {"show-current-position", unbuilt},
+    {"show-current-position", show_current_position},
     {"show-env", unbuilt},
-    {"show-filename", unbuilt},
+    {"show-filename", show_filename},
     {"show-region", unbuilt},
     {"show-toolbar", unbuilt},
     {"shrink-window", shrink_window},
@@ -335,20 +339,20 @@ constexpr CommandEntry kCommands[] = {
     {"switch-to-buffer-other-window", unbuilt},
     {"tabify", unbuilt},
     {"toggle-abbrev-insert", unbuilt},
-    {"toggle-beep", unbuilt},
+    {"toggle-beep", toggle_beep},
     {"toggle-check-file-timestamp", unbuilt},
     {"toggle-doublespace-on-fill", unbuilt},
     {"toggle-extended", toggle_extended},
-    {"toggle-file-read-only", unbuilt},
+    {"toggle-file-read-only", toggle_file_read_only},
     {"toggle-flush-undo", toggle_flush_undo},
     {"toggle-just-write-newline", toggle_just_write_newline},
     {"toggle-make-backups", make_backup_files},
     {"toggle-minimize-job-window", unbuilt},
-    {"toggle-modified-state", unbuilt},
+    {"toggle-modified-state", toggle_modified_state},
     {"toggle-mouse-paste-where", unbuilt},
-    {"toggle-read-only", unbuilt},
-    {"toggle-show-linenumber", unbuilt},
-    {"toggle-show-touched-lines", unbuilt},
+    {"toggle-read-only", toggle_read_only},
+    {"toggle-show-linenumber", toggle_show_linenumber},
+    {"toggle-show-touched-lines", toggle_show_touched_lines},
     {"toggle-smooth-scroll", toggle_smooth_scroll},
     {"toggle-visible-bell", toggle_visible_bell},
     {"tolby-twiddle", tolby_twiddle},
@@ -366,7 +370,7 @@ constexpr CommandEntry kCommands[] = {
     {"what-line", what_line},
     {"win-dired", unbuilt},
     {"win-exec", unbuilt},
-    {"win-hints", unbuilt},
+    {"win-hints", win_hints},
     {"win-list-buffers", unbuilt},
     {"win-list-buffers-on-top", unbuilt},
     {"windows-help", windows_help},

@@ -15,6 +15,7 @@
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
+#include "startup/hints.h"
 #include "startup/startup.h"
 
 namespace quern {
@@ -40,6 +41,7 @@ int wait_for_key() {
       // Scripted input ran out in the middle of a key sequence: cancel it.
       return CTRL('G');
     }
+    if (!input_pending()) timer_tick();
   }
   return take_key();
 }

@@ -8,25 +8,11 @@
 #include "display/display.h"
 #include "display/scroll.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/enable.h"
 #include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
-
-// The on/off question of a switch: `format` has one %s that stands before
-// "abled". TRUE with `state` set when answered; FALSE for an empty answer and
-// ABORT when aborted, leaving `state` alone.
-int ask_enable(std::string_view format, bool& state) {
-  std::string answer;
-  int status = read_string(std::string(format) + " (1 to enable, 0 to disable): ", answer, 3,
-                           {state ? "en" : "dis"});
-  if (status == PROMPT_ABORTED) return ABORT;
-  // An empty answer from a macro or the evaluator changes nothing either.
-  if (status != PROMPT_ANSWERED || answer.empty()) return FALSE;
-  state = answer == "1";
-  echo_message(format, {state ? "en" : "dis"});
-  return TRUE;
-}
 
 // Moves the left column of the current window `n` columns (negative: the
 // other way) or, with a digit argument, to column n.

@@ -368,4 +368,10 @@ int toggle_visible_bell(int flags, int n) {
   return TRUE;
 }
 
+// A setting of its own that nothing reads yet; flipped silently.
+int toggle_beep(int flags, int n) {
+  echo().beepSetting = !echo().beepSetting;
+  return TRUE;
+}
+
 }  // namespace quern

@@ -63,5 +63,6 @@ int ask_question(int flags, std::string_view question, bool cancelAllowed, bool 
 int message_box(std::string_view text, bool fatal);
 
 int toggle_visible_bell(int flags, int n);
+int toggle_beep(int flags, int n);
 
 }  // namespace quern

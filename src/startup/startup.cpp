@@ -106,13 +106,25 @@ bool expand_pattern(StartupState& s, const std::string& path) {
 }
 
 // Reads one command-line file. The list is taken from its end, so that the
-// first file named is read last and is the one shown.
+// first file named is read last and is the one shown. While delay-file-read
+// is in force, the others are only named and read when first shown.
 void visit_next_startup_file(StartupState& s) {
   std::string path = expand_file_name(s.files.back());
   s.files.pop_back();
   if (expand_pattern(s, path)) return;
+  bool firstNamed = s.files.empty();
+  if (!s.readAtOnce && !firstNamed) {
+    Buffer* bp = file_buffer(path);
+    if (bp && bp->fileName.empty()) {
+      bp->fileName = path;
+      bp->stateFlags |= BF_DEFERRED;
+    }
+    return;
+  }
+  if (!s.readAtOnce) echo_message("Deferred file readin set...");
   visit_file(path, 0);
-  if (!s.files.empty()) return;
+  if (!firstNamed) return;
+  s.readAtOnce = true;
   // Once the files are in, the empty *scratch* buffer has served its turn.
   Buffer* scratch = buffer_find("*scratch*", false);
   if (scratch && scratch != ed().text.curbp && scratch->windowCount == 0 && !(scratch->flags & BF_CHANGED))

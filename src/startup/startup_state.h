@@ -22,7 +22,11 @@ struct StartupState {
   std::vector<std::string> files;
   long long gotoLine = -1;
   int phase = 3;  // 1 run-first commands, 2 run-last commands, 3 done
-  int failures = 0;  // commands that did not succeed (batch runs report them)
+  int failures = 0;
+  bool readAtOnce = true;  // delay-file-read clears it: files are read when first shown
+  bool hintsOn = true;
+  int hintTick = 0;
+  size_t nextHint = 0;  // commands that did not succeed (batch runs report them)
 };
 
 }  // namespace quern

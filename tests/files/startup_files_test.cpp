@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/buffer.h"
 #include "core/line.h"
 #include "files/file_support.h"
 #include "frontend/input_queue.h"
+#include "files/visit.h"
 #include "startup/startup.h"
 #include "support/harness.h"
 
@@ -80,6 +82,31 @@ TEST(StartupFiles, PlusNGoesToTheLineOfTheFileShown) {
     EXPECT_EQ(line_number(t.buffer(), t.window()->dotLine), c.line) << testing::PrintToString(c.words);
     EXPECT_EQ(t.editor().startup.gotoLine, -1) << "applied once";
   }
+}
+
+// After delay-file-read, only the first file named is read at start; the
+// others are read when first shown.
+TEST(StartupFiles, DelayedFilesAreReadWhenShown) {
+  test::TestEditor t;
+  test::ScratchDir d;
+  test::put_file(d / "one", "1\n");
+  test::put_file(d / "two", "2\n");
+  t.queue("M-x");
+  t.type("delay-file-read\r1\r");
+  ASSERT_FALSE(t.editor().startup.readAtOnce);
+  start_with(t, d, {"one", "two"});
+  EXPECT_EQ(t.buffer()->name, "one");
+  EXPECT_EQ(test::joined_lines(t.buffer()), "1\n");
+  const auto& m = t.messages();
+  EXPECT_NE(std::find(m.begin(), m.end(), "Deferred file readin set..."), m.end());
+  Buffer* two = buffer_find("two", false);
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(two->stateFlags & BF_DEFERRED);
+  EXPECT_EQ(test::joined_lines(two), "");
+  EXPECT_TRUE(t.editor().startup.readAtOnce) << "set again after the first file";
+  ASSERT_EQ(show_buffer_here(two), TRUE);
+  EXPECT_EQ(test::joined_lines(two), "2\n");
+  EXPECT_FALSE(two->flags & BF_CHANGED);
 }
 
 TEST(StartupFiles, NoFilesKeepsScratch) {
