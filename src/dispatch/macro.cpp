@@ -2,12 +2,12 @@
 #include "dispatch/macro.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/editor.h"
 #include "dispatch/command_table.h"
 #include "dispatch/loop.h"
 #include "display/display.h"
+#include "files/busy.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 
@@ -149,7 +149,7 @@ int call_last_kbd_macro(int flags, int n) {
   ms().playing = true;
   answers_begin(m.texts);
   int status = TRUE;
-  auto start = std::chrono::steady_clock::now();
+  BusyYield yield;
   for (int rep = 0; rep < n && status == TRUE; ++rep) {
     ed().prompt.nextAnswer = 0;
     for (size_t i = 0; i < count && status == TRUE; ++i) {
@@ -164,12 +164,9 @@ int call_last_kbd_macro(int flags, int n) {
       d.lastFlags = d.thisFlags;
       d.thisFlags = 0;
     }
-    // Long repetitions let the front end serve the keyboard now and then.
-    auto now = std::chrono::steady_clock::now();
-    if (now - start >= std::chrono::milliseconds(ed().text.yieldRate)) {
-      ed().fe().wait_input(0);
-      start = now;
-    }
+    // Long repetitions let the front end serve the keyboard now and then,
+    // and a C-g typed meanwhile stops them.
+    if (status == TRUE && yield.step()) status = ABORT;
   }
   answers_end();
   ms().playing = false;

@@ -5,8 +5,10 @@
 
 #include "dispatch/binding.h"
 #include "dispatch/command_table.h"
+#include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
+#include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
 #include "support/harness.h"
 
@@ -90,6 +92,33 @@ TEST(Macro, AFailingCommandStopsAllRepetitions) {
   t.keys("C-u 4 C-x e");
   EXPECT_FALSE(t.editor().prompt.offerLastCommand) << "played once, then stopped";
   EXPECT_EQ(t.beeps(), 1);
+}
+
+// A C-g typed while a long playback runs stops it at the next yield, and
+// the screen has shown the work so far by then.
+TEST(Macro, CtrlGStopsALongPlayback) {
+  test::TestEditor t;
+  t.editor().text.startupFinished = true;
+  t.editor().text.yieldRate = 1;
+  t.keys("C-x ( x C-x )");
+  std::string rowAtYield;
+  bool typed = false;
+  t.fe().onIdle = [&] {
+    if (!t.editor().macro.playing || typed) return;
+    typed = true;
+    rowAtYield = t.fe().grid[0];
+    queue_key(CTRL('G'));
+  };
+  int beeps = t.beeps();
+  t.keys("C-u 3 2 7 6 7 C-x e");
+  ASSERT_TRUE(typed) << "the playback never let the front end run";
+  EXPECT_FALSE(t.editor().macro.playing);
+  EXPECT_EQ(t.last_message(), "Quit.");
+  EXPECT_EQ(t.beeps(), beeps + 1);
+  size_t inserted = t.text().size() - 1;
+  EXPECT_LT(inserted, 32768u) << "playback ran to the end";
+  EXPECT_EQ(t.text(), std::string(inserted, 'x') + "\n") << "the text stays whole";
+  EXPECT_EQ(rowAtYield.substr(0, 3), "xxx") << "progress was on the screen";
 }
 
 TEST(Macro, RefusalsAndNamedMacros) {
