@@ -33,5 +33,8 @@ void set_prompt_default(std::string_view text, bool cursorAtStart);
 // Queues answers for the prompts that follow (evaluator, macro playback).
 void answers_begin(const std::vector<std::string>& answers);
 void answers_end();
+// While answers are queued, takes the next one whole (no prompt, so no
+// prompt size cuts it) and returns true; false when answers are typed.
+bool answer_take_queued(std::string& out);
 
 }  // namespace quern

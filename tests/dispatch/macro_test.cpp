@@ -54,6 +54,18 @@ TEST(Macro, PlaybackInsertsTheTypedTextAndRepeatsCommands) {
   EXPECT_EQ(t.state(), "abcdef|gh\n");
 }
 
+// Typed text replays whole, however long: the 128-character prompt of
+// insert-chars limits only typing at it, not a recorded text line.
+TEST(Macro, LongTypedTextReplaysWhole) {
+  test::TestEditor t;
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed += static_cast<char>('a' + i % 26);
+  t.keys("C-x (");
+  t.type(typed);
+  t.keys("C-x ) RET C-x e");
+  EXPECT_EQ(t.text(), typed + "\n" + typed + "\n");
+}
+
 TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
   for (const char* keys : {"C-u 3 C-x C-z", "M-3 C-x C-z", "C-u C-x C-z"}) {
     test::TestEditor t;

@@ -85,6 +85,17 @@ TEST(Eval, CommandsTakeTheirAnswersFromTheLine) {
   EXPECT_FALSE(t.editor().echo.answersFromQueue);
 }
 
+// An evaluated insert-chars inserts its string whole; no prompt is asked,
+// so the prompt's size does not apply (the line's own limit does).
+TEST(Eval, InsertCharsTakesItsStringWhole) {
+  test::TestEditor t;
+  std::string text(200, 'q');
+  EXPECT_EQ(eval_line("(insert-chars \"" + text + "\")"), TRUE);
+  EXPECT_EQ(t.text(), text + "\n");
+  EXPECT_EQ(eval_line("(insert-chars)"), FALSE) << "an empty text inserts nothing";
+  EXPECT_EQ(t.text(), text + "\n");
+}
+
 Buffer* buffer_with(const std::vector<std::string>& lines) {
   Buffer* bp = buffer_find("script", true);
   for (const std::string& s : lines) {
