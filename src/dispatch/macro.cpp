@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/editor.h"
+#include "dispatch/binding.h"
 #include "dispatch/command_table.h"
 #include "dispatch/loop.h"
 #include "display/display.h"
@@ -100,6 +101,19 @@ void macro_record_insert(int key, int n, bool withArgument, bool continuing) {
 
 void macro_record_answer(std::string_view answer) {
   if (recording()) ms().current.texts.emplace_back(answer);
+}
+
+void macro_record_by_name(CommandFn cmd) {
+  if (!recording()) return;
+  auto& e = ms().current.entries;
+  if (e.empty() || (e.back().command != execute_extended_command && e.back().command != extended_key_runner))
+    return;
+  e.back() = {cmd, 0};
+  macro_forget_answer();
+}
+
+void macro_forget_answer() {
+  if (recording() && !ms().current.texts.empty()) ms().current.texts.pop_back();
 }
 
 int start_kbd_macro(int flags, int n) {

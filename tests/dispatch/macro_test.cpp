@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "dispatch/binding.h"
 #include "dispatch/command_table.h"
@@ -80,16 +82,38 @@ TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
   EXPECT_EQ(t.text(), "aaa\n");
 }
 
+// M-x records the command it ran, not itself and the typed name: with a
+// count, after a mistyped name, and with the command's own answers.
 TEST(Macro, CommandsRunByNameAreRecordedDirectly) {
-  test::TestEditor t;
-  t.keys("C-x (");
-  t.queue("M-x");
-  t.type("toggle-extended\r");
-  t.keys("C-x )");
-  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"execute-extended-command", "end-kbd-macro"}));
-  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"toggle-extended"});
-  t.keys("C-u 2 C-x e");
-  EXPECT_TRUE(t.editor().prompt.offerLastCommand) << "toggled three times in all";
+  struct Case {
+    const char* before;
+    std::vector<const char*> steps;  // keys, then typed text, alternately
+    std::vector<std::string> entries;
+    std::vector<std::string> texts;
+    const char* afterPlay;
+  } cases[] = {
+      {"|abcdef\n", {"C-x ( M-x", "forward-char\r"}, {"forward-char", "end-kbd-macro"}, {}, "ab|cdef\n"},
+      {"|abcdef\n", {"C-x ( C-u 2 M-x", "forward-char\r"},
+       {"universal-argument", "2", "forward-char", "end-kbd-macro"}, {}, "abcd|ef\n"},
+      {"|abcdef\n", {"C-x ( M-x", "forwrd-char\r", "C-a C-k", "forward-char\r"},
+       {"forward-char", "end-kbd-macro"}, {}, "ab|cdef\n"},
+      {"|\n", {"C-x ( M-x", "insert-chars\rxy\r"}, {"insert-chars", "end-kbd-macro"}, {"xy"}, "xyxy|\n"},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    t.load(c.before);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      if (i % 2 == 0)
+        t.queue(c.steps[i]);
+      else
+        t.queue_typed(c.steps[i]);
+    }
+    t.keys("C-x )");
+    EXPECT_EQ(entry_names(t), c.entries) << c.steps[1];
+    EXPECT_EQ(t.editor().macro.current.texts, c.texts) << c.steps[1];
+    t.keys("C-x e");
+    EXPECT_EQ(t.state(), c.afterPlay) << c.steps[1];
+  }
 }
 
 TEST(Macro, AFailingCommandStopsAllRepetitions) {
@@ -222,6 +246,22 @@ TEST(MacroFile, SaveAndLoadRoundTrip) {
   ASSERT_EQ(t.editor().macro.named.size(), 4u);
   EXPECT_EQ(t.editor().macro.named[2].name, "threea<2>");
   EXPECT_EQ(t.editor().macro.named[3].name, "b<2>");
+  std::remove(path.c_str());
+}
+
+// The saved macro file names the command itself.
+TEST(MacroFile, ACommandRunByNameIsSavedByItsName) {
+  test::TestEditor t;
+  t.load("|abc\n");
+  t.keys("C-x (");
+  t.queue("M-x");
+  t.type("forward-char\r");
+  t.keys("C-x )");
+  run_with_answer(t, "name-last-kbd-macro", "fc");
+  std::string path = testing::TempDir() + "byname-" + std::to_string(getpid()) + ".mac";
+  run_with_answer(t, "save-kbd-macros", path);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "##!fc\n2\nforward-char\n0\n");
   std::remove(path.c_str());
 }
 
