@@ -34,7 +34,7 @@ struct TextState {
   bool crOverride = false;      // set-write-cr was used
   bool crDefault = false;       // Linux files end lines with LF
   bool pendingDelete = false;
-  bool queryOnAllChanged = false;  // unnamed changed buffers count as worth saving
+  bool queryOnAllChanged = true;  // unnamed changed buffers count as worth saving
   bool startupFinished = false;
   int yieldRate = 500;
   // Pop-up windows and temporary buffers made since the last pop-up clean-up.

@@ -91,25 +91,26 @@ void prune_one(Buffer* bp) {
   UndoStack& s = stack_of(bp);
   if (!(s.count >= u.maxRecords || (s.count > 1 && s.bytes > u.byteTrigger))) return;
 
-  // Walk from the newest record counting steps as undo takes them. The
-  // newest step is always kept; older ones go once T steps are kept or the
-  // byte budget is used up.
+  // Walk from the newest record counting steps as undo takes them (a run
+  // of records with one non-zero group is one step) and summing sizes. The
+  // first record with T complete steps before it, or at which the sum
+  // reaches the byte budget, is the last one looked at: its whole step is
+  // kept and everything older goes.
   UndoRecord* keepLast = nullptr;  // the oldest record kept
   int64_t steps = 0;
   int64_t bytes = 0;
-  for (UndoRecord* r = s.top; r;) {
-    // One step: r and the following records of its group.
-    UndoRecord* end = r;
-    int64_t stepBytes = r->size;
-    while (end->group != 0 && end->next && end->next->group == end->group) {
-      end = end->next;
-      stepBytes += end->size;
+  for (UndoRecord* r = s.top; r; r = r->next) {
+    bytes += r->size;
+    bool endsStep = r->group == 0 || !r->next || r->next->group != r->group;
+    if (steps >= u.threshold || bytes >= u.byteBudget) {
+      keepLast = r;
+      while (!endsStep) {
+        keepLast = keepLast->next;
+        endsStep = !keepLast->next || keepLast->next->group != keepLast->group;
+      }
+      break;
     }
-    if (steps > 0 && (steps >= u.threshold || bytes + stepBytes > u.byteBudget)) break;
-    steps += 1;
-    bytes += stepBytes;
-    keepLast = end;
-    r = end->next;
+    if (endsStep) steps += 1;
   }
   UndoRecord* doomed = keepLast ? keepLast->next : nullptr;
   if (!doomed) return;

@@ -7,6 +7,7 @@
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
+#include "dispatch/macro.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 
@@ -58,6 +59,7 @@ int run_command_by_name(std::string_view name, int flags, int n) {
     echo_message("[No Match!]");
     return -1;
   }
+  macro_record_by_name(cmd);
   return cmd(flags, n);
 }
 
@@ -156,6 +158,8 @@ int execute_extended_command(int flags, int n) {
       ps.lastCommand = name;
       return result;
     }
+    // A wrong name is typed again, not replayed.
+    macro_forget_answer();
     // Queued answers cannot be typed again: a wrong name fails.
     if (ed().echo.answersFromQueue || name.empty()) return FALSE;
     set_prompt_default(name, false);

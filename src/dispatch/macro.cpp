@@ -2,12 +2,13 @@
 #include "dispatch/macro.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/editor.h"
+#include "dispatch/binding.h"
 #include "dispatch/command_table.h"
 #include "dispatch/loop.h"
 #include "display/display.h"
+#include "files/busy.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 
@@ -102,6 +103,19 @@ void macro_record_answer(std::string_view answer) {
   if (recording()) ms().current.texts.emplace_back(answer);
 }
 
+void macro_record_by_name(CommandFn cmd) {
+  if (!recording()) return;
+  auto& e = ms().current.entries;
+  if (e.empty() || (e.back().command != execute_extended_command && e.back().command != extended_key_runner))
+    return;
+  e.back() = {cmd, 0};
+  macro_forget_answer();
+}
+
+void macro_forget_answer() {
+  if (recording() && !ms().current.texts.empty()) ms().current.texts.pop_back();
+}
+
 int start_kbd_macro(int flags, int n) {
   if (recording() || (flags & FF_EVAL)) {
     echo_message("Already defining macro!");
@@ -149,7 +163,7 @@ int call_last_kbd_macro(int flags, int n) {
   ms().playing = true;
   answers_begin(m.texts);
   int status = TRUE;
-  auto start = std::chrono::steady_clock::now();
+  BusyYield yield;
   for (int rep = 0; rep < n && status == TRUE; ++rep) {
     ed().prompt.nextAnswer = 0;
     for (size_t i = 0; i < count && status == TRUE; ++i) {
@@ -164,12 +178,9 @@ int call_last_kbd_macro(int flags, int n) {
       d.lastFlags = d.thisFlags;
       d.thisFlags = 0;
     }
-    // Long repetitions let the front end serve the keyboard now and then.
-    auto now = std::chrono::steady_clock::now();
-    if (now - start >= std::chrono::milliseconds(ed().text.yieldRate)) {
-      ed().fe().wait_input(0);
-      start = now;
-    }
+    // Long repetitions let the front end serve the keyboard now and then,
+    // and a C-g typed meanwhile stops them.
+    if (status == TRUE && yield.step()) status = ABORT;
   }
   answers_end();
   ms().playing = false;

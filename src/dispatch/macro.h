@@ -29,5 +29,11 @@ void macro_replace_last(CommandFn cmd);
 void macro_record_argument(int count, CommandFn cmd);
 void macro_record_insert(int key, int n, bool withArgument, bool continuing);
 void macro_record_answer(std::string_view answer);
+// A command found by its typed name stands in the macro for the
+// execute-extended-command (or queued-command runner) entry that read the
+// name, and the name's text line goes: a replay runs the command directly.
+void macro_record_by_name(CommandFn cmd);
+// Drops the last recorded answer (a typed name that named no command).
+void macro_forget_answer();
 
 }  // namespace quern

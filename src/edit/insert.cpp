@@ -16,6 +16,7 @@
 #include "edit/insdel.h"
 #include "edit/region.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
@@ -105,8 +106,11 @@ std::string time_text(const std::tm& tm, bool hours24) {
 int insert_chars(int flags, int n) {
   if (!buffer_may_change(ed().text.curbp)) return FALSE;
   if (n < 0) return FALSE;
-  if (n == 1) ed().dispatch.thisFlags |= CF_CHANGE | CF_INSERT;
   std::string answer;
+  // A macro or the evaluator hands over its recorded text line whole: the
+  // prompt's size limits only what can be typed.
+  if (answer_take_queued(answer)) return answer.empty() ? FALSE : insert_string(answer, n);
+  if (n == 1) ed().dispatch.thisFlags |= CF_CHANGE | CF_INSERT;
   int status = answer_read("Insert: ", 128, answer);
   if (status != TRUE) return status;
   return insert_string(answer, n);

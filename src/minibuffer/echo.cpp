@@ -132,7 +132,9 @@ std::string format_message(std::string_view format, std::initializer_list<MsgArg
     }
     switch (d) {
       case 'd':
-        if (const MsgArg* a = take()) out += std::to_string(static_cast<int16_t>(a->number));
+        // Columns and sizes are no longer 16-bit: a wider value is shown
+        // whole rather than wrapped.
+        if (const MsgArg* a = take()) out += std::to_string(a->number);
         break;
       case 'o':
         if (const MsgArg* a = take()) append_octal(out, a->number);

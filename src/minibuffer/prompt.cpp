@@ -166,6 +166,15 @@ void answers_end() {
   ed().echo.answersFromQueue = false;
 }
 
+bool answer_take_queued(std::string& out) {
+  PromptState& s = ps();
+  if (!ed().echo.answersFromQueue) return false;
+  // The empty entry after the last answer, then round again.
+  out = s.nextAnswer < s.answers.size() ? s.answers[s.nextAnswer] : std::string();
+  s.nextAnswer = s.nextAnswer >= s.answers.size() ? 0 : s.nextAnswer + 1;
+  return true;
+}
+
 int read_string(std::string_view prompt, std::string& answer, int size, std::initializer_list<MsgArg> args) {
   return read_string_completing(prompt, answer, size, PROMPT_FRESH_LINE | PROMPT_CURSOR_HOME, args);
 }
@@ -175,11 +184,9 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
   PromptState& s = ps();
   DispatchState& d = ed().dispatch;
   size_t limit = size > 0 ? static_cast<size_t>(size) : 0;
-  if (ed().echo.answersFromQueue) {
-    // The empty entry after the last answer, then round again.
-    answer = s.nextAnswer < s.answers.size() ? s.answers[s.nextAnswer] : std::string();
+  if (answer_take_queued(answer)) {
+    // A queued answer never holds more than the prompt could take.
     if (limit >= 2 && answer.size() > limit - 2) answer.resize(limit - 2);
-    s.nextAnswer = s.nextAnswer >= s.answers.size() ? 0 : s.nextAnswer + 1;
     return PROMPT_ANSWERED;
   }
 

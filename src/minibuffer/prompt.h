@@ -47,5 +47,8 @@ class PromptDefaultsOff {
 // Queues answers for the prompts that follow (evaluator, macro playback).
 void answers_begin(const std::vector<std::string>& answers);
 void answers_end();
+// While answers are queued, takes the next one whole (no prompt, so no
+// prompt size cuts it) and returns true; false when answers are typed.
+bool answer_take_queued(std::string& out);
 
 }  // namespace quern

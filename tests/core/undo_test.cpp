@@ -139,12 +139,14 @@ TEST(Undo, Threshold) {
   test::TestEditor t;
   EXPECT_EQ(undo_high_threshold(FF_ARG, 3), TRUE);
   EXPECT_EQ(t.last_message(), "Undo threshold is 3");
-  // Pruning starts at 3 + 10 records and keeps the last three steps.
+  // Pruning starts at 3 + 10 records. The walk stops at the record with
+  // three complete steps before it and keeps that one's step too: four
+  // are left, and the edit that pruned adds a fifth.
   t.load("|abcdefghijklmnopqrstuvwxyz\n");
   for (int i = 0; i < 14; ++i) t.keys("C-d");
-  EXPECT_EQ(undo_record_count(t.buffer()), 4);
-  t.keys("C-x u C-x u C-x u C-x u");
-  EXPECT_EQ(t.text(), "klmnopqrstuvwxyz\n");
+  EXPECT_EQ(undo_record_count(t.buffer()), 5);
+  t.keys("C-x u C-x u C-x u C-x u C-x u");
+  EXPECT_EQ(t.text(), "jklmnopqrstuvwxyz\n");
   EXPECT_EQ(t.beeps(), 0);
   t.keys("C-x u");
   EXPECT_EQ(t.last_message(), "Undo stack is empty.");
@@ -195,6 +197,50 @@ TEST(Undo, ByteBudgetKeepsTheNewestStep) {
   EXPECT_EQ(undo_record_count(t.buffer()), 2) << "the first edit went for the big one";
   t.keys("C-x u C-x u");
   EXPECT_TRUE(t.text() == "abd\n" + std::string(10000, 'x') + "\nend\n");
+}
+
+// Pruning by bytes keeps the step of the record at which the sizes summed
+// from the newest reach the budget, and frees only what is older. Each
+// row: text, keys, records left after the last edit (which pruned first,
+// then pushed). T = 2: a budget of 2,560 bytes.
+TEST(Undo, PruningKeepsTheStepThatReachesTheByteBudget) {
+  struct Case {
+    int threshold;
+    std::string text;
+    const char* keys;
+    int64_t records;
+  } cases[] = {
+      // The older 2,000-byte record is where the sum reaches the budget, so
+      // it stays.
+      {2, "|" + std::string(2000, 'x') + "\n" + std::string(2000, 'y') + "\nend\n", "C-d C-n C-d C-n C-d", 3},
+      // ...and one older than it goes.
+      {2, "|ab\n" + std::string(2000, 'x') + "\n" + std::string(2000, 'y') + "\nend\n",
+       "C-d C-n C-d C-n C-d C-n C-d", 3},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    undo_high_threshold(FF_ARG, c.threshold);
+    t.load(c.text);
+    t.keys(c.keys);
+    EXPECT_EQ(undo_record_count(t.buffer()), c.records) << c.threshold << " " << c.keys;
+  }
+}
+
+// The budget is reached inside a step of two grouped records: the whole
+// step stays, and only the record older than it goes.
+TEST(Undo, PruningKeepsAWholeGroupedStep) {
+  test::TestEditor t;
+  undo_high_threshold(FF_ARG, 2);
+  t.load("|o\n" + std::string(2000, 'g') + "\n" + std::string(1000, 'h') + "\n" + std::string(2000, 'n') + "\nend\n");
+  t.keys("C-d C-n");
+  {
+    UndoGroup group;
+    ASSERT_TRUE(undo_begin());  // 2,000 bytes
+    t.window()->dotLine = t.window()->dotLine->next;
+    ASSERT_TRUE(undo_begin());  // 1,000 bytes
+  }
+  t.keys("C-n C-d C-n C-d");  // 2,000 bytes, then the pruning edit
+  EXPECT_EQ(undo_record_count(t.buffer()), 4);
 }
 
 TEST(Undo, RefusedWhileAMacroIsDefined) {

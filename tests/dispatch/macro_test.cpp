@@ -2,11 +2,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "dispatch/binding.h"
 #include "dispatch/command_table.h"
+#include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
+#include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
 #include "files/file_support.h"
 #include "support/harness.h"
@@ -53,6 +57,18 @@ TEST(Macro, PlaybackInsertsTheTypedTextAndRepeatsCommands) {
   EXPECT_EQ(t.state(), "abcdef|gh\n");
 }
 
+// Typed text replays whole, however long: the 128-character prompt of
+// insert-chars limits only typing at it, not a recorded text line.
+TEST(Macro, LongTypedTextReplaysWhole) {
+  test::TestEditor t;
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed += static_cast<char>('a' + i % 26);
+  t.keys("C-x (");
+  t.type(typed);
+  t.keys("C-x ) RET C-x e");
+  EXPECT_EQ(t.text(), typed + "\n" + typed + "\n");
+}
+
 TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
   for (const char* keys : {"C-u 3 C-x C-z", "M-3 C-x C-z", "C-u C-x C-z"}) {
     test::TestEditor t;
@@ -67,16 +83,38 @@ TEST(Macro, ArgumentsAreRecordedWithTheirCommand) {
   EXPECT_EQ(t.text(), "aaa\n");
 }
 
+// M-x records the command it ran, not itself and the typed name: with a
+// count, after a mistyped name, and with the command's own answers.
 TEST(Macro, CommandsRunByNameAreRecordedDirectly) {
-  test::TestEditor t;
-  t.keys("C-x (");
-  t.queue("M-x");
-  t.type("toggle-extended\r");
-  t.keys("C-x )");
-  EXPECT_EQ(entry_names(t), (std::vector<std::string>{"execute-extended-command", "end-kbd-macro"}));
-  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"toggle-extended"});
-  t.keys("C-u 2 C-x e");
-  EXPECT_TRUE(t.editor().prompt.offerLastCommand) << "toggled three times in all";
+  struct Case {
+    const char* before;
+    std::vector<const char*> steps;  // keys, then typed text, alternately
+    std::vector<std::string> entries;
+    std::vector<std::string> texts;
+    const char* afterPlay;
+  } cases[] = {
+      {"|abcdef\n", {"C-x ( M-x", "forward-char\r"}, {"forward-char", "end-kbd-macro"}, {}, "ab|cdef\n"},
+      {"|abcdef\n", {"C-x ( C-u 2 M-x", "forward-char\r"},
+       {"universal-argument", "2", "forward-char", "end-kbd-macro"}, {}, "abcd|ef\n"},
+      {"|abcdef\n", {"C-x ( M-x", "forwrd-char\r", "C-a C-k", "forward-char\r"},
+       {"forward-char", "end-kbd-macro"}, {}, "ab|cdef\n"},
+      {"|\n", {"C-x ( M-x", "insert-chars\rxy\r"}, {"insert-chars", "end-kbd-macro"}, {"xy"}, "xyxy|\n"},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    t.load(c.before);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      if (i % 2 == 0)
+        t.queue(c.steps[i]);
+      else
+        t.queue_typed(c.steps[i]);
+    }
+    t.keys("C-x )");
+    EXPECT_EQ(entry_names(t), c.entries) << c.steps[1];
+    EXPECT_EQ(t.editor().macro.current.texts, c.texts) << c.steps[1];
+    t.keys("C-x e");
+    EXPECT_EQ(t.state(), c.afterPlay) << c.steps[1];
+  }
 }
 
 TEST(Macro, AFailingCommandStopsAllRepetitions) {
@@ -91,6 +129,33 @@ TEST(Macro, AFailingCommandStopsAllRepetitions) {
   t.keys("C-u 4 C-x e");
   EXPECT_FALSE(t.editor().prompt.offerLastCommand) << "played once, then stopped";
   EXPECT_EQ(t.beeps(), 1);
+}
+
+// A C-g typed while a long playback runs stops it at the next yield, and
+// the screen has shown the work so far by then.
+TEST(Macro, CtrlGStopsALongPlayback) {
+  test::TestEditor t;
+  t.editor().text.startupFinished = true;
+  t.editor().text.yieldRate = 1;
+  t.keys("C-x ( x C-x )");
+  std::string rowAtYield;
+  bool typed = false;
+  t.fe().onIdle = [&] {
+    if (!t.editor().macro.playing || typed) return;
+    typed = true;
+    rowAtYield = t.fe().grid[0];
+    queue_key(CTRL('G'));
+  };
+  int beeps = t.beeps();
+  t.keys("C-u 3 2 7 6 7 C-x e");
+  ASSERT_TRUE(typed) << "the playback never let the front end run";
+  EXPECT_FALSE(t.editor().macro.playing);
+  EXPECT_EQ(t.last_message(), "Quit.");
+  EXPECT_EQ(t.beeps(), beeps + 1);
+  size_t inserted = t.text().size() - 1;
+  EXPECT_LT(inserted, 32768u) << "playback ran to the end";
+  EXPECT_EQ(t.text(), std::string(inserted, 'x') + "\n") << "the text stays whole";
+  EXPECT_EQ(rowAtYield.substr(0, 3), "xxx") << "progress was on the screen";
 }
 
 TEST(Macro, RefusalsAndNamedMacros) {
@@ -183,6 +248,22 @@ TEST(MacroFile, SaveAndLoadRoundTrip) {
   ASSERT_EQ(t.editor().macro.named.size(), 4u);
   EXPECT_EQ(t.editor().macro.named[2].name, "threea<2>");
   EXPECT_EQ(t.editor().macro.named[3].name, "b<2>");
+  std::remove(path.c_str());
+}
+
+// The saved macro file names the command itself.
+TEST(MacroFile, ACommandRunByNameIsSavedByItsName) {
+  test::TestEditor t;
+  t.load("|abc\n");
+  t.keys("C-x (");
+  t.queue("M-x");
+  t.type("forward-char\r");
+  t.keys("C-x )");
+  run_with_answer(t, "name-last-kbd-macro", "fc");
+  std::string path = testing::TempDir() + "byname-" + std::to_string(getpid()) + ".mac";
+  run_with_answer(t, "save-kbd-macros", path);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "##!fc\n2\nforward-char\n0\n");
   std::remove(path.c_str());
 }
 

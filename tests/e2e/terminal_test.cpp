@@ -32,7 +32,12 @@ TEST(TerminalE2E, StartTypeUnboundKeyAndQuit) {
   s.send("C-x C-z");
   ASSERT_TRUE(s.wait_for("No binding on key C-x C-z-")) << s.screen();
 
+  // Typed text in *scratch* is not lost without a question.
   s.send("C-x C-c");
+  ASSERT_TRUE(s.wait_for("Buffer *scratch* has no file name, save? (y or n)")) << s.screen();
+  s.send("n");
+  ASSERT_TRUE(s.wait_for("Some modified buffers exist, really exit? (y or n)")) << s.screen();
+  s.send("y");
   ASSERT_TRUE(s.wait_for("EDITOR-ENDED")) << s.screen();
   std::ifstream in(stty);
   std::stringstream modes;
@@ -139,6 +144,8 @@ TEST(TerminalE2E, KillYankAndUndoShowOnTheScreen) {
   }
   EXPECT_TRUE(ok) << s.screen();
   s.send("C-x C-c");
+  ASSERT_TRUE(s.wait_for("Buffer *scratch* has no file name, save?")) << s.screen();
+  s.send("n y");
   EXPECT_TRUE(s.wait_exit()) << s.screen();
 }
 

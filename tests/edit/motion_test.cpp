@@ -240,9 +240,12 @@ TEST(Motion, FindChanges) {
 
 TEST(Motion, WhatCursorPosition) {
   struct Case {
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
   } cases[] = {
+      // Columns past 16 bits are shown whole.
+      {std::string(32769, 'a') + "|\n", "Char: LFD (012)  point=32769(100) line=1  row=0  col=32770"},
+      {std::string(70000, 'a') + "|b\n", "Char: b (0142)  point=70000(99) line=1  row=0  col=70001"},
       {"|", "Char: LFD (012)  point=0(100) line=1  row=0  col=1"},
       {"ab\nc|d\n", "Char: d (0144)  point=4(80) line=2  row=1  col=2"},
       {"ab|\ncd\n", "Char: LFD (012)  point=2(40) line=1  row=0  col=3"},
@@ -270,6 +273,9 @@ TEST(Motion, WhatLine) {
   t.load("a\n\tb|c\n");
   EXPECT_EQ(what_line(0, 1), TRUE);
   EXPECT_EQ(t.last_message(), "Line 2 Col 10 ");
+  t.load(std::string(40000, 'a') + "|\n");
+  EXPECT_EQ(what_line(0, 1), TRUE);
+  EXPECT_EQ(t.last_message(), "Line 1 Col 40001 ");
 }
 
 TEST(Motion, AutoAppendSwitch) {

@@ -220,7 +220,6 @@ TEST(Save, SaveSomeBuffersAsksForEach) {
 
 TEST(Save, SaveSomeBuffersNamesAnUnnamedBuffer) {
   FileEditor f;
-  f.t.editor().text.queryOnAllChanged = true;
   f.t.type("scratch text");
   f.run("C-x s", "ynamed\r");
   EXPECT_TRUE(f.saw("Buffer *scratch* has no file name, save? (y or n) "));
@@ -230,6 +229,7 @@ TEST(Save, SaveSomeBuffersNamesAnUnnamedBuffer) {
 
 TEST(Save, SaveAllBuffers) {
   FileEditor f;
+  f.t.editor().text.queryOnAllChanged = false;
   f.t.type("unnamed");
   f.visit_and_change("a", "a\n", "1");
   f.visit_and_change("b", "b\n", "2");
@@ -268,8 +268,25 @@ TEST(Save, DefaultLineEnds) {
   EXPECT_EQ(eval_line("(set-write-cr \"x\")"), FALSE);
 }
 
+// save-all-buffers asks for a name for a changed buffer without one, as the
+// setting starts on.
+TEST(Save, SaveAllBuffersNamesAnUnnamedBuffer) {
+  FileEditor f;
+  f.t.type("unnamed");
+  f.visit_and_change("a", "a\n", "1");
+  f.command("save-all-buffers", "scratch.txt\r");
+  EXPECT_EQ(test::get_file(f.d / "a"), "1a\n");
+  EXPECT_EQ(test::get_file(f.d / "scratch.txt"), "unnamed");
+  EXPECT_FALSE(f.saw("Skipping [*scratch*]"));
+  EXPECT_EQ(f.t.buffer()->name, "a") << "the current buffer comes back";
+}
+
 TEST(Save, QuerySaveBuffers) {
   FileEditor f;
+  EXPECT_TRUE(f.t.editor().text.queryOnAllChanged) << "on from the start";
+  f.command("query-save-buffers", "0\r");
+  EXPECT_EQ(f.t.last_message(), "Query on all changed buffers disabled.");
+  EXPECT_FALSE(f.t.editor().text.queryOnAllChanged);
   f.command("query-save-buffers", "1\r");
   EXPECT_EQ(f.t.last_message(), "Query on all changed buffers enabled.");
   EXPECT_TRUE(f.t.editor().text.queryOnAllChanged);

@@ -13,7 +13,8 @@ TEST(EchoFormat, Directives) {
   EXPECT_EQ(format_message("100%% done"), "100% done");
   EXPECT_EQ(format_message("%x and %lx"), "x and x");
   EXPECT_EQ(format_message("%o", {8}), "10");
-  EXPECT_EQ(format_message("%d", {70000}), "4464") << "%d is a 16-bit value";
+  // Lines, columns and sizes outgrew 16 bits here: %d never wraps.
+  EXPECT_EQ(format_message("%d %d", {70000, -40000}), "70000 -40000");
   EXPECT_EQ(format_message("key %c", {MsgArg::key(0x101)}), "key Down-Arrow");
   EXPECT_EQ(format_message("%s", {"50%d"}), "50%d") << "arguments are never formats";
   EXPECT_EQ(format_message("%s and %s", {"one"}), "one and ") << "a missing argument prints nothing";

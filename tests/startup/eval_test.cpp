@@ -86,6 +86,39 @@ TEST(Eval, CommandsTakeTheirAnswersFromTheLine) {
   EXPECT_FALSE(t.editor().echo.answersFromQueue);
 }
 
+// An evaluated insert-chars inserts its string whole; no prompt is asked,
+// so the prompt's size does not apply (the line's own limit does).
+TEST(Eval, InsertCharsTakesItsStringWhole) {
+  test::TestEditor t;
+  std::string text(200, 'q');
+  EXPECT_EQ(eval_line("(insert-chars \"" + text + "\")"), TRUE);
+  EXPECT_EQ(t.text(), text + "\n");
+  EXPECT_EQ(eval_line("(insert-chars)"), FALSE) << "an empty text inserts nothing";
+  EXPECT_EQ(t.text(), text + "\n");
+}
+
+// A line reads the same whichever command hands it over: escapes in a
+// string are taken alike when the line is typed to eval-expression and when
+// load-file reads it from a file.
+TEST(Eval, TypedAndLoadedLinesReadAlike) {
+  const std::string line = "insert-chars \"a\\nb\\tc\\^d\\101\"";
+  const std::string inserted = std::string("a\nb\tc") + '\x04' + "A\n";
+  test::TestEditor typed;
+  typed.queue("M-x");
+  typed.type("eval-expression\r" + line + "\r");
+  EXPECT_EQ(typed.text(), inserted);
+
+  test::TestEditor loaded;
+  std::string path = testing::TempDir() + "typed-and-loaded.st";
+  std::ofstream(path, std::ios::binary) << line << "\n";
+  loaded.queue("M-x");
+  loaded.queue_typed("load-file\r");
+  loaded.queue("C-a C-k");
+  loaded.type(path + "\r");
+  EXPECT_EQ(loaded.text(), inserted);
+  std::remove(path.c_str());
+}
+
 Buffer* buffer_with(const std::vector<std::string>& lines) {
   Buffer* bp = buffer_find("script", true);
   for (const std::string& s : lines) {

@@ -13,7 +13,6 @@ namespace {
 
 TEST(Quit, ExitsAtOnceWithNothingToSave) {
   test::TestEditor t;
-  t.keys("h i");  // *scratch* has no file: its text is not asked about
   t.keys("C-x C-c");
   EXPECT_EQ(t.editor().dispatch.quitFlag, 1);
 }
@@ -50,12 +49,20 @@ TEST(Quit, OffersToSaveAndAsksBeforeLosingChanges) {
   }
 }
 
-TEST(Quit, UnnamedBuffersCountWhenAskedFor) {
+// Text typed into *scratch* is asked about at exit, since unnamed buffers
+// count from the start; with the setting off it is left without a question.
+TEST(Quit, UnnamedBuffersCountUnlessSwitchedOff) {
   test::TestEditor t;
-  t.editor().text.queryOnAllChanged = true;
   t.keys("x C-x C-c n n");
   EXPECT_EQ(t.editor().dispatch.quitFlag, 0);
   EXPECT_EQ(t.messages()[t.messages().size() - 2], "Buffer *scratch* has no file name, save? (y or n) ");
+
+  test::TestEditor u;
+  u.queue("M-x");
+  u.type("query-save-buffers\r0\r");
+  EXPECT_EQ(u.last_message(), "Query on all changed buffers disabled.");
+  u.keys("x C-x C-c");
+  EXPECT_EQ(u.editor().dispatch.quitFlag, 1);
 }
 
 // With an argument every buffer is saved without a question; a buffer that
