@@ -162,21 +162,26 @@ int execute_extended_command(int flags, int n) {
   }
 }
 
-int extended_key_runner(int flags, int n) {
-  DispatchState& d = ed().dispatch;
-  int kind = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : KEXTEND;
-  std::string name;
+bool read_queued_command_name(std::string& name) {
+  name.clear();
   bool tooLong = false;
   for (;;) {
     int key = key_read(false);
-    if (key == ' ' || key == 0 || key == '\r') break;
+    // C-g only comes when the input ran dry in the middle of the name.
+    if (key == ' ' || key == 0 || key == '\r' || key == CTRL('G')) return !tooLong && key != CTRL('G');
     if (name.size() >= 127 || key >= 0x100)
       tooLong = true;
     else
       name += static_cast<char>(key);
   }
+}
+
+int extended_key_runner(int flags, int n) {
+  DispatchState& d = ed().dispatch;
+  int kind = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : KEXTEND;
+  std::string name;
   // A name that does not fit is refused whole: none of it may be run or typed.
-  if (tooLong) {
+  if (!read_queued_command_name(name)) {
     echo_message("[No Match!]");
     return FALSE;
   }

@@ -87,8 +87,9 @@ void keys_for(KeyMap* map, const std::string& prefix, CommandFn fn, KeyMap* targ
   }
 }
 
+// Help lists stay on the screen after the command.
 Buffer* show_list(Buffer* bp) {
-  popup_buffer(bp, true, false);
+  view_buffer_show(bp);
   return bp;
 }
 
@@ -290,12 +291,11 @@ int describe_function(int flags, int n) {
     buffer_append_line(desc, " is an undocumented function.");
   }
   desc->flags |= BF_READONLY;
-  desc->lockFlags |= LOCK_VIEW;
-  if (EditorWindow* wp = buffer_display(desc, false)) {
+  desc->stateFlags |= BF_INTERNAL;
+  EditorWindow* wp = nullptr;
+  if (view_buffer_show(desc, &wp) == TRUE) {
     ed().text.curwp = wp;
     ed().text.curbp = desc;
-    wp->dotLine = desc->headerLine->next;
-    wp->dotOffset = 0;
   }
   echo_message("Done.");
   return TRUE;
