@@ -102,6 +102,10 @@ void macro_record_answer(std::string_view answer) {
   if (recording()) ms().current.texts.emplace_back(answer);
 }
 
+void macro_drop_last_answer() {
+  if (recording() && !ms().current.texts.empty()) ms().current.texts.pop_back();
+}
+
 int start_kbd_macro(int flags, int n) {
   if (recording() || (flags & FF_EVAL)) {
     echo_message("Already defining macro!");

@@ -29,5 +29,7 @@ void macro_replace_last(CommandFn cmd);
 void macro_record_argument(int count, CommandFn cmd);
 void macro_record_insert(int key, int n, bool withArgument, bool continuing);
 void macro_record_answer(std::string_view answer);
+// Takes the answer recorded last out of the recording again.
+void macro_drop_last_answer();
 
 }  // namespace quern
