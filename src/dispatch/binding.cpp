@@ -82,6 +82,12 @@ int bind_key_interactive(KeyMap* map, std::string_view prompt, bool unset) {
       echo_text(std::string(prompt) + names);
       int key = key_read(false);
       d.promptActive = false;
+      if (is_queued_command_key(key)) {
+        // Not a key to bind: the queued command runs after this one.
+        put_back(key);
+        drain_input(false);
+        return ABORT;
+      }
       keys.push_back(key);
       if (!names.empty() && names.back() != '-') names += ' ';
       names += key_name(key);
