@@ -31,7 +31,7 @@ Buffer* list_buffer(std::string_view name) {
   if (!bp) return nullptr;
   buffer_empty_lines(bp);
   bp->flags = BF_READONLY;
-  bp->lockFlags |= LOCK_VIEW;
+  bp->stateFlags |= BF_INTERNAL;
   return bp;
 }
 

@@ -84,6 +84,12 @@ int bind_key_interactive(KeyMap* map, std::string_view prompt, bool unset) {
       echo_text(std::string(prompt) + names);
       int key = key_read(false);
       d.promptActive = false;
+      if (is_queued_command_key(key)) {
+        // Not a key to bind: the queued command runs after this one.
+        put_back(key);
+        drain_input(false);
+        return ABORT;
+      }
       keys.push_back(key);
       if (!names.empty() && names.back() != '-') names += ' ';
       names += key_name(key);
@@ -159,10 +165,24 @@ int execute_extended_command(int flags, int n) {
       return result;
     }
     // A wrong name is typed again, not replayed.
-    macro_forget_answer();
+    macro_drop_last_answer();
     // Queued answers cannot be typed again: a wrong name fails.
     if (ed().echo.answersFromQueue || name.empty()) return FALSE;
     set_prompt_default(name, false);
+  }
+}
+
+bool read_queued_command_name(std::string& name) {
+  name.clear();
+  bool tooLong = false;
+  for (;;) {
+    int key = key_read(false);
+    // C-g only comes when the input ran dry in the middle of the name.
+    if (key == ' ' || key == 0 || key == '\r' || key == CTRL('G')) return !tooLong && key != CTRL('G');
+    if (name.size() >= 127 || key >= 0x100)
+      tooLong = true;
+    else
+      name += static_cast<char>(key);
   }
 }
 
@@ -170,17 +190,8 @@ int extended_key_runner(int flags, int n) {
   DispatchState& d = ed().dispatch;
   int kind = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : KEXTEND;
   std::string name;
-  bool tooLong = false;
-  for (;;) {
-    int key = key_read(false);
-    if (key == ' ' || key == 0 || key == '\r') break;
-    if (name.size() >= 127 || key >= 0x100)
-      tooLong = true;
-    else
-      name += static_cast<char>(key);
-  }
   // A name that does not fit is refused whole: none of it may be run or typed.
-  if (tooLong) {
+  if (!read_queued_command_name(name)) {
     echo_message("[No Match!]");
     return FALSE;
   }

@@ -56,6 +56,10 @@ constexpr int KEY_SHIFT_TAB = 0x180;
 constexpr int CTRL(char c) { return c & 0x1F; }
 constexpr int KEY_ESC = 0x1B;
 
+// The keys that announce a queued command: the command's name and a blank
+// follow in the input, and the three belong together.
+constexpr bool is_queued_command_key(int code) { return code == KEXTEND || code == KEXTENDMENU; }
+
 // The printable name of a key code ("C-a", "RET", "Down-Arrow", "0201").
 std::string key_name(int code);
 // The special key whose name is exactly `name`, or -1.

@@ -355,9 +355,14 @@ int self_insert_command(int flags, int n) {
 }
 
 int quoted_insert(int flags, int n) {
-  DispatchState& d = dsp();
   show_argument_text("^");
   int key = key_read(true);
+  if (is_queued_command_key(key)) {
+    // A queued command is no character: it is taken whole and refused.
+    std::string name;
+    read_queued_command_name(name);
+    return FALSE;
+  }
   if (key >= '0' && key <= '7') {
     int value = key - '0';
     for (int i = 0; i < 2; ++i) {

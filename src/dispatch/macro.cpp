@@ -109,10 +109,10 @@ void macro_record_by_name(CommandFn cmd) {
   if (e.empty() || (e.back().command != execute_extended_command && e.back().command != extended_key_runner))
     return;
   e.back() = {cmd, 0};
-  macro_forget_answer();
+  macro_drop_last_answer();
 }
 
-void macro_forget_answer() {
+void macro_drop_last_answer() {
   if (recording() && !ms().current.texts.empty()) ms().current.texts.pop_back();
 }
 

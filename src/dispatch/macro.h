@@ -33,7 +33,8 @@ void macro_record_answer(std::string_view answer);
 // execute-extended-command (or queued-command runner) entry that read the
 // name, and the name's text line goes: a replay runs the command directly.
 void macro_record_by_name(CommandFn cmd);
-// Drops the last recorded answer (a typed name that named no command).
-void macro_forget_answer();
+// Takes the answer recorded last out of the recording again (a typed name
+// that named no command, or what was typed to a yes-or-no question).
+void macro_drop_last_answer();
 
 }  // namespace quern

@@ -42,6 +42,10 @@ void set_screen_garbaged();
 
 void update();
 void update_windows(int pass);
+// Draws the windows that changed since the last update, for readers that
+// wait for a key outside the command loop (prompts and questions), so that
+// a list they popped up is on the screen while they wait.
+void update_changed_windows();
 void mark_windows(int flags);
 void clear_window_flags(int flags);
 

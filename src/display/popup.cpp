@@ -43,8 +43,10 @@ EditorWindow* popup_buffer(Buffer* bp, bool splitIfSingle, bool markInternal) {
   cur->restoreRow = row < 0 ? 0 : row + 1;
   cur->restoreLine = row < 0 ? nullptr : cur->topLine;
 
+  // Only the only window is split: with two or more, the list takes another
+  // window (or the one that shows it already).
   const bool single = count_windows() < 2;
-  EditorWindow* wp = buffer_display(bp, splitIfSingle);
+  EditorWindow* wp = buffer_display(bp, splitIfSingle && single);
   if (!wp) return nullptr;
   if (single && count_windows() > 1) {
     wp->popup = true;
@@ -58,6 +60,43 @@ EditorWindow* popup_buffer(Buffer* bp, bool splitIfSingle, bool markInternal) {
   wp->dotOffset = 0;
   wp->flags |= WF_HARD;
   return wp;
+}
+
+int view_buffer_show(Buffer* bp, EditorWindow** out) {
+  TextState& t = ed().text;
+  Line* first = bp->headerLine->next;
+  bp->lockFlags |= LOCK_VIEW;
+  bp->dotLine = first;
+  bp->dotOffset = 0;
+  EditorWindow* shown = nullptr;
+  for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
+    if (wp->buffer != bp) continue;
+    wp->topLine = wp->dotLine = first;
+    wp->dotOffset = 0;
+    wp->flags |= WF_HARD;
+    if (!shown) {
+      shown = wp;
+      wp->popup = false;
+    } else if (!wp->popup) {
+      // One window is enough: the others go after the command.
+      wp->popup = true;
+      ++t.popupWindows;
+    }
+  }
+  // Help texts take each other's windows rather than splitting again.
+  for (EditorWindow* wp = t.wheadp; wp && !shown; wp = wp->next) {
+    if (!(wp->buffer->lockFlags & LOCK_VIEW)) continue;
+    wp->popup = false;
+    buffer_show(bp, wp, WF_FORCE | WF_HARD | WF_MODE);
+    if (wp == t.curwp) t.curbp = bp;
+    shown = wp;
+  }
+  if (!shown) {
+    shown = buffer_display(bp, count_windows() < 2);
+    if (shown) shown->popup = false;
+  }
+  if (out) *out = shown;
+  return shown ? TRUE : FALSE;
 }
 
 void window_restore_view(EditorWindow* wp) {

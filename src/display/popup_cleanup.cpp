@@ -25,10 +25,30 @@ bool delete_popup_showing(Buffer* bp) {
   return false;
 }
 
-bool shown_anywhere(Buffer* bp) {
-  for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next)
-    if (wp->buffer == bp) return true;
-  return false;
+// What an ordinary window that showed a temporary buffer shows instead: the
+// buffer it showed before, else the first buffer a user works in.
+Buffer* replacement_for(Buffer* bp) {
+  if (bp->altBuffer && bp->altBuffer != bp) return bp->altBuffer;
+  for (Buffer* other = ed().text.bheadp; other; other = other->next)
+    if (other != bp && !(other->flags & BF_TEMPORARY) &&
+        (other->name == "*Buffer List*" || !(other->stateFlags & BF_INTERNAL)))
+      return other;
+  return buffer_find("*scratch*", true);
+}
+
+// Gives every window that still shows `bp` another buffer; false when there
+// is none to give.
+bool replace_in_windows(Buffer* bp) {
+  Buffer* other = nullptr;
+  for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {
+    if (wp->buffer != bp) continue;
+    if (!other) other = replacement_for(bp);
+    if (!other || other == bp) return false;
+    Buffer* keptAlt = other->altBuffer;
+    buffer_show(other, wp, WF_FORCE | WF_HARD | WF_MODE);
+    other->altBuffer = keptAlt;
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,8 +63,8 @@ void popup_cleanup() {
       if (!(bp->flags & BF_TEMPORARY)) continue;
       while (delete_popup_showing(bp)) {
       }
-      // A temporary buffer still shown in an ordinary window stays.
-      if (shown_anywhere(bp)) continue;
+      // An ordinary window that shows it gets its own buffer back.
+      if (!replace_in_windows(bp)) continue;
       buffer_remove(bp);
       again = true;
       break;

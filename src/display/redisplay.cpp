@@ -229,6 +229,18 @@ void update_windows(int pass) {
   output();
 }
 
+void update_changed_windows() {
+  if (!ed().text.curwp) return;
+  bool changed = !screen_ready() || dsp().garbaged;
+  for_each_window([&](EditorWindow* wp) { changed |= wp->flags != 0; });
+  if (!changed) return;
+  update_windows(PASS_TEXT);
+  mark_windows(0);
+  update_windows(PASS_MODE);
+  // Drawn now: the next key read redraws only what changes after this.
+  clear_window_flags(WF_MODE | WF_RESIZED);
+}
+
 void update() {
   TextState& t = ed().text;
   DisplayState& ds = dsp();

@@ -31,6 +31,11 @@ EditorWindow* buffer_display(Buffer* bp, bool force);
 // command; with `markInternal` the buffer becomes temporary. The current
 // window remembers its view so that it can be put back afterwards.
 EditorWindow* popup_buffer(Buffer* bp, bool splitIfSingle, bool markInternal);
+// Shows a help or information text (a view buffer) from its first line, in
+// the window that shows it, else in a window of another view buffer, else in
+// another window (splitting the only one). It stays after the command.
+// TRUE when shown; the window goes to `out` when given.
+int view_buffer_show(Buffer* bp, EditorWindow** out = nullptr);
 // After each command: removes the pop-up windows and temporary buffers the
 // command made and gives the current window its view back.
 void popup_cleanup();

@@ -161,12 +161,17 @@ void show_completion_list() {
 
 bool completion_list_shown() { return live_completion_window() != nullptr; }
 
+EditorWindow* completion_window() { return live_completion_window(); }
+
 bool scroll_completions(int direction) {
   EditorWindow* wp = live_completion_window();
   if (!wp) return false;
   Line* header = wp->buffer->headerLine;
   Line* next = direction > 0 ? wp->topLine->next : wp->topLine->prev;
   if (next != header) wp->topLine = next;
+  // The dot goes along, or redisplay would scroll the list back to it.
+  wp->dotLine = wp->topLine;
+  wp->dotOffset = 0;
   wp->flags |= WF_HARD;
   return true;
 }

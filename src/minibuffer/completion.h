@@ -6,6 +6,8 @@
 
 namespace quern {
 
+struct EditorWindow;
+
 enum class CompletionResult { NoMatch, Ambiguous, Added, Exact };
 
 struct Completion {
@@ -22,6 +24,8 @@ void show_completions(std::string_view prefix, int flags);
 void show_completion_list();
 // Whether the list is on the screen now.
 bool completion_list_shown();
+// The window that shows the list, or null once it was deleted.
+EditorWindow* completion_window();
 // Scrolls the shown list by a line; false when no list is shown.
 bool scroll_completions(int direction);
 // The text of the completion list for `names` in a line of `width` columns.

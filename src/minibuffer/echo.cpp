@@ -8,6 +8,7 @@
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
+#include "display/display.h"
 #include "minibuffer/prompt.h"
 #include "frontend/input_queue.h"
 
@@ -83,29 +84,6 @@ void show(const std::string& formatted) {
     e.garbaged = false;
   }
   ed().dispatch.echoState = 1;
-}
-
-// Reads a short answer typed on the echo line after `prompt`.
-// 1 for an answer, 0 for an empty one, 2 when aborted.
-int read_word(const std::string& prompt, std::string& answer) {
-  answer.clear();
-  for (;;) {
-    echo_text(prompt + answer);
-    int key = key_read(false);
-    if (key == CTRL('G')) return 2;
-    if (key == '\r' || key == '\n') return answer.empty() ? 0 : 1;
-    if (key == 0x7F || key == KEY_BACKSPACE || key == CTRL('H')) {
-      if (!answer.empty()) answer.pop_back();
-    } else if (key == KEXTEND || key == KEXTENDMENU) {
-      put_back(key);
-      drain_input(false);
-      return 2;
-    } else if (key >= 0x20 && key < 0x100 && answer.size() < ANSWER_WORD_MAX - 2) {
-      answer += static_cast<char>(key);
-    } else {
-      beep();
-    }
-  }
 }
 
 }  // namespace
@@ -240,9 +218,17 @@ int ask_char(std::string_view prompt, int low, int high, bool beepOnBad) {
   DispatchState& d = ed().dispatch;
   if (e.answersFromQueue) return 0;
   d.promptActive = true;
+  update_changed_windows();
   echo_text(prompt);
   int cols = echo_cols();
-  if (static_cast<int>(e.text.size()) > cols - 1) echo_redraw(static_cast<int>(e.text.size()) - cols + 1);
+  int first = 0;
+  if (static_cast<int>(e.text.size()) > cols - 1) {
+    first = static_cast<int>(e.text.size()) - cols + 1;
+    echo_redraw(first);
+  }
+  // The cursor waits after the question.
+  ed().fe().place_caret(echo_row(), static_cast<int>(e.text.size()) - first);
+  ed().fe().flush();
   int result;
   for (;;) {
     int key = key_read(false);
@@ -315,8 +301,12 @@ int ask_yes_or_no(std::string_view question) {
   int result;
   for (;;) {
     std::string answer;
-    int status = read_word(prompt, answer);
-    if (status == 2) {
+    // The question is text, never a format.
+    int status = read_string("%s", answer, ANSWER_WORD_MAX, {prompt});
+    // What was typed leaves the recording again; the answer that counts is
+    // recorded below, so that a replay gives the same answer.
+    if (status != PROMPT_ABORTED) macro_drop_last_answer();
+    if (status == PROMPT_ABORTED) {
       result = 2;
       break;
     }

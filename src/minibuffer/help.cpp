@@ -10,6 +10,7 @@
 #include "core/buffer_text.h"
 #include "core/charclass.h"
 #include "core/editor.h"
+#include "dispatch/binding.h"
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
@@ -88,9 +89,24 @@ void keys_for(KeyMap* map, const std::string& prefix, CommandFn fn, KeyMap* targ
   }
 }
 
+// Help lists stay on the screen after the command.
 Buffer* show_list(Buffer* bp) {
-  popup_buffer(bp, true, false);
+  view_buffer_show(bp);
   return bp;
+}
+
+// A queued command stands for the key that queued it: it is read whole
+// and its command is named.
+int describe_queued_command(int key) {
+  DispatchState& d = ed().dispatch;
+  d.keySeqCount = 0;
+  d.keySeq[d.keySeqCount++] = key;
+  std::string name;
+  if (read_queued_command_name(name) && command_by_name(name))
+    echo_message("%k runs the command '%s'.", {name});
+  else
+    echo_message("%k is not bound to any function.");
+  return TRUE;
 }
 
 }  // namespace
@@ -103,6 +119,12 @@ int help_help(int flags, int n) {
     echo_text("Help a b c d f: ");
     int key = key_read(false);
     d.promptActive = false;
+    if (is_queued_command_key(key)) {
+      // The queued command runs once the question is dropped.
+      put_back(key);
+      drain_input(false);
+      return ABORT;
+    }
     CommandFn fn = map_lookup(help, key);
     if (fn == keyboard_quit) return ABORT;
     if (!fn || fn == help_help || fn == rescan) continue;
@@ -123,6 +145,7 @@ int describe_key_briefly(int flags, int n) {
     echo_text("Describe key briefly: " + names);
     int key = key_read(false);
     d.promptActive = false;
+    if (is_queued_command_key(key)) return describe_queued_command(key);
     if (d.keySeqCount < KEYSEQ_MAX) d.keySeq[d.keySeqCount++] = key;
     if (!names.empty() && names.back() != '-') names += ' ';
     names += key_name(key);
@@ -291,12 +314,11 @@ int describe_function(int flags, int n) {
     buffer_append_line(desc, " is an undocumented function.");
   }
   desc->flags |= BF_READONLY;
-  desc->lockFlags |= LOCK_VIEW;
-  if (EditorWindow* wp = buffer_display(desc, false)) {
+  desc->stateFlags |= BF_INTERNAL;
+  EditorWindow* wp = nullptr;
+  if (view_buffer_show(desc, &wp) == TRUE) {
     ed().text.curwp = wp;
     ed().text.curbp = desc;
-    wp->dotLine = desc->headerLine->next;
-    wp->dotOffset = 0;
   }
   echo_message("Done.");
   return TRUE;

@@ -9,6 +9,7 @@
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
+#include "display/display.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/completion.h"
 #include "minibuffer/file_completion.h"
@@ -61,6 +62,7 @@ bool completes(int flags) {
 
 // Shows a note after the answer for a moment, then the answer alone again.
 void show_note(Prompt& p, std::string_view note) {
+  update_changed_windows();
   echo_note(note);
   echo_prompt_line(p.text + p.answer + std::string(note), p.firstShown,
                    static_cast<int>(p.text.size() + p.answer.size()));
@@ -203,8 +205,16 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
   }
   s.hasDefault = false;
 
+  // A list left by an earlier prompt gets its mode line rebuilt.
+  if (EditorWindow* list = completion_window()) list->flags |= WF_MODE;
+
   bool filePrompt = flags & COMPLETE_FILE;
   auto finish = [&](int status) {
+    // The list, when it stays, is an ordinary window again.
+    if (EditorWindow* list = completion_window()) {
+      list->hasModeLineTitle = false;
+      list->flags |= WF_MODE;
+    }
     d.promptActive = false;
     if (status == PROMPT_ABORTED) return status;
     if (filePrompt) std::replace(p.answer.begin(), p.answer.end(), '`', ' ');
@@ -220,15 +230,30 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
   }
 
   for (;;) {
+    // A list or pop-up shown since the last key is drawn before the wait.
+    update_changed_windows();
     p.redraw();
     int key = key_read(false);
     if (filePrompt && key == 0) key = ' ';
     if (!filePrompt && key == 0) key = CTRL('G');
     if (!filePrompt && key == KEY_ESC) {
-      int next = key_read(false);
-      key = next | KEY_META;
+      key = key_read(false);
+      if (!is_queued_command_key(key)) {
+        // ESC and the next key make one Meta key, which runs after the prompt.
+        put_back(key | KEY_META);
+        drain_input(false);
+        continue;
+      }
     }
-    if (key == KEXTEND || key == KEXTENDMENU) {
+    if (key == CTRL('Q') || key == KEY_C_BACKSLASH || key == 0x1C) {
+      int literal = key_read(false);
+      if (!is_queued_command_key(literal)) {
+        if (literal < 0x100) p.insert(literal); else beep();
+        continue;
+      }
+      key = literal;
+    }
+    if (is_queued_command_key(key)) {
       // A command queued from a menu: drop the prompt, run it afterwards.
       put_back(key);
       drain_input(false);
@@ -255,11 +280,6 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
         p.cursor = 0;
         break;
       case CTRL('W'): p.delete_word_before(); break;
-      case CTRL('Q'): case KEY_C_BACKSLASH: case 0x1C: {
-        int literal = key_read(false);
-        if (literal < 0x100) p.insert(literal); else beep();
-        break;
-      }
       case CTRL('N'): case KEY_DOWN:
       case CTRL('P'): case KEY_UP:
         if (!scroll_completions(key == CTRL('N') || key == KEY_DOWN ? 1 : -1)) beep();

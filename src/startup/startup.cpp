@@ -68,7 +68,9 @@ void startup_begin(const std::vector<std::string>& words) {
     } else if (w == "/novideo" || w == "/nomouse" || w == "-nw" || w == "--batch") {
       // accepted; the front end was chosen already
     } else if (w == "-nolog" || w == "/nolog") {
+      // No journal for the whole run, and the mode line says so.
       s.noJournal = true;
+      ed().display.journalOff = true;
     } else if ((w == "-f" || w == "/f" || w == "-x" || w == "/x") && i + 1 < words.size()) {
       const std::string& text = words[++i];
       if (s.commands.size() >= STARTUP_COMMANDS_MAX) {

@@ -342,7 +342,9 @@ TEST(Scroll, HorizontalScrollSwitch) {
     SCOPED_TRACE(c.answer);
     TestEditor t(10, 80);
     t.editor().display.horizontalScroll = c.before;
-    t.load("|abc\n");
+    // The dot stays in view at left column 2, so that redrawing the window
+    // while the question waits leaves the column alone.
+    t.load("abc|def\n");
     t.window()->leftColumn = 2;
     // The question is on the echo row when the answer is asked for.
     std::string asked;

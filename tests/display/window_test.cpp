@@ -470,11 +470,25 @@ TEST(Popups, AWindowThatShowsTheBufferIsUsedAgain) {
   EXPECT_FALSE(list->flags & BF_TEMPORARY);
   EXPECT_EQ(list->windowCount, 1);
 
-  // Forced, a new window is split off even so.
+  // Splitting is only for a single window: with three, the one that shows
+  // the list is used again.
   wp = popup_buffer(list, true, false);
+  EXPECT_EQ(wp, third);
+  EXPECT_EQ(windows(t).size(), 3u);
+  EXPECT_EQ(list->windowCount, 1);
+}
+
+TEST(Popups, ASingleWindowIsSplitEvenWhenItShowsTheList) {
+  TestEditor t(22, 40);
+  start(t, 1);
+  Buffer* list = list_buffer(3);
+  buffer_show(list, t.window(), 0);
+  t.editor().text.curbp = list;
+  EditorWindow* wp = popup_buffer(list, true, false);
   ASSERT_NE(wp, nullptr);
-  EXPECT_EQ(windows(t).size(), 4u);
-  EXPECT_EQ(list->windowCount, 2);
+  EXPECT_NE(wp, t.window());
+  EXPECT_EQ(windows(t).size(), 2u);
+  EXPECT_TRUE(wp->popup);
 }
 
 TEST(Popups, NoRoomForAPopup) {

@@ -151,3 +151,73 @@ TEST(TerminalE2E, KillYankAndUndoShowOnTheScreen) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+// Row `r` of the screen, blanks at its end taken off.
+std::string screen_row(const std::string& screen, int r) {
+  std::vector<std::string> rows = first_rows(screen, static_cast<size_t>(r) + 1);
+  return static_cast<int>(rows.size()) > r ? rows[static_cast<size_t>(r)] : std::string();
+}
+
+TEST(TerminalE2E, TheCompletionListIsDrawnWhileThePromptWaits) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TmuxSession s(wqrn_command(), 80, 24);
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("*scratch*")) << s.screen();
+  using Rows = std::vector<int>;
+  s.send("C-x 2");
+  ASSERT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 22}; })) << s.screen();
+
+  // The list takes the other window: no third window, the title on its mode line.
+  s.send("M-x");
+  s.send_literal("scroll-");
+  s.send("Tab");
+  ASSERT_TRUE(s.wait_for("Possible completions.")) << s.screen();
+  EXPECT_TRUE(eventually([&] { return screen_row(s.screen(), 13).find("scroll-down") == 0; })) << s.screen();
+  EXPECT_NE(screen_row(s.screen(), 22).find("*completions*   <C-P>, <C-N> TO SCROLL THIS BUFFER."), std::string::npos)
+      << s.screen();
+  EXPECT_EQ(mode_line_rows(s.screen()), Rows{10});
+  EXPECT_EQ(s.cursor_y(), 23);
+
+  s.send("C-n C-n");
+  EXPECT_TRUE(eventually([&] { return screen_row(s.screen(), 11).find("scroll-down") == 0; })) << s.screen();
+
+  // Enter on the ambiguous name keeps the prompt; the command then runs and
+  // the window shows its own buffer again, without the title.
+  s.send("Enter");
+  s.send_literal("up");
+  s.send("Enter");
+  EXPECT_TRUE(eventually([&] { return mode_line_rows(s.screen()) == Rows{10, 22}; })) << s.screen();
+  EXPECT_EQ(s.screen().find("TO SCROLL"), std::string::npos) << s.screen();
+  s.send("C-x C-c");
+  EXPECT_TRUE(s.wait_exit()) << s.screen();
+}
+
+TEST(TerminalE2E, HelpListsStayOnTheScreenInOneWindow) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TmuxSession s(wqrn_command(), 80, 24);
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("*scratch*")) << s.screen();
+  using Rows = std::vector<int>;
+  s.send("C-h a");
+  s.send_literal("window");
+  s.send("Enter");
+  ASSERT_TRUE(s.wait_for("delete-other-windows            C-x 1")) << s.screen();
+  s.send("C-h b");
+  ASSERT_TRUE(s.wait_for("Global bindings:")) << s.screen();
+  s.send("C-h d");
+  ASSERT_TRUE(s.wait_for("Down-Arrow")) << s.screen();
+  // Another command later, the list is still there, in the one window it took.
+  s.send_literal("x");
+  EXPECT_TRUE(eventually([&] { return screen_row(s.screen(), 0) == "x"; })) << s.screen();
+  std::string screen = s.screen();
+  EXPECT_EQ(screen_row(screen, 11), "Home") << screen;
+  EXPECT_NE(screen_row(screen, 22).find("*named_keys*"), std::string::npos) << screen;
+  EXPECT_EQ(mode_line_rows(screen), Rows{10}) << screen;
+  EXPECT_EQ(screen.find("Clearing buffer"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace quern

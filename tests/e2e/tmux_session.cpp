@@ -70,6 +70,12 @@ int TmuxSession::cursor_y() {
   return std::stoi(out);
 }
 
+int TmuxSession::cursor_x() {
+  std::string out = tmux("display-message -p -t e2e '#{cursor_x}'");
+  if (out.empty() || out[0] < '0' || out[0] > '9') return -1;
+  return std::stoi(out);
+}
+
 void TmuxSession::resize(int cols, int rows) {
   tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }

@@ -18,6 +18,7 @@ class TmuxSession {
   std::string screen();
   // The row of the terminal's cursor, -1 when tmux does not say.
   int cursor_y();
+  int cursor_x();
   // Gives the terminal a new size, as a user dragging its window would.
   void resize(int cols, int rows);
   // Waits up to `ms` for `text` to appear on the screen.

@@ -128,7 +128,7 @@ TEST(Save, BackupErrorAsksFirst) {
   Buffer* bp = f.visit_and_change("f", "old\n", "new ");
   fs::create_directory(f.d / "f.bak");  // nothing can be written there
   f.run("C-x C-s", "no\r");
-  EXPECT_TRUE(f.saw("Backup error, save anyway? (yes or no) no"));
+  EXPECT_EQ(f.t.echo(), "Backup error, save anyway? (yes or no) no") << "the answered question stays";
   EXPECT_EQ(test::get_file(f.d / "f"), "old\n");
   EXPECT_TRUE(bp->flags & BF_CHANGED);
   f.run("C-x C-s", "yes\r");

@@ -5,6 +5,7 @@
 
 #include "core/buffer.h"
 #include "core/line.h"
+#include "display/display.h"
 #include "files/file_support.h"
 #include "frontend/input_queue.h"
 #include "files/visit.h"
@@ -27,6 +28,21 @@ void start_with(test::TestEditor& t, const test::ScratchDir& d, const std::vecto
     setenv("QNHOME", oldHome.c_str(), 1);
   else
     unsetenv("QNHOME");
+}
+
+TEST(StartupFiles, NoLogShowsOnTheModeLine) {
+  struct Case {
+    std::vector<std::string> words;
+    bool nolog;
+  } cases[] = {{{"-nolog"}, true}, {{"/nolog"}, true}, {{}, false}, {{"-NOLOG"}, false}};
+  for (const auto& c : cases) {
+    test::TestEditor t(25, 80);
+    test::ScratchDir d;
+    start_with(t, d, c.words);
+    EXPECT_EQ(t.editor().display.journalOff, c.nolog);
+    update();
+    EXPECT_EQ(t.fe().grid[23].find("nolog") != std::string::npos, c.nolog) << t.fe().grid[23];
+  }
 }
 
 TEST(StartupFiles, TheFirstFileNamedEndsUpCurrent) {

@@ -34,7 +34,7 @@ TEST(Visit, SecondVisitShowsTheSameBuffer) {
 
   test::put_file(f.d / "a.txt", "two, longer\n");
   f.run("C-x C-f", "a.txt\rno\r");
-  EXPECT_EQ(f.t.last_message(), "File changed on disk; reread? (yes or no) no");
+  EXPECT_EQ(f.t.echo(), "File changed on disk; reread? (yes or no) no") << "the answered question stays";
   EXPECT_EQ(test::joined_lines(bp), "Xone\n");
   // Reading again throws the change away: that is asked too.
   f.run("C-x C-f", "a.txt\ryes\ry");

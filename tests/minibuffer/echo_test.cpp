@@ -69,6 +69,11 @@ TEST(EchoQuestions, YesOrNoWord) {
       {"n RET N O RET", 0, 1},
       {"RET y e s RET", 1, 1},
       {"y e C-g", 2, 0},
+      // The answer is edited with the keys of every prompt.
+      {"y e s x C-b C-d RET", 1, 0},
+      {"n o p e C-a C-k y e s RET", 1, 0},
+      {"x x C-u n o RET", 0, 0},
+      {"y C-e e s C-a C-f C-f C-f RET", 1, 0},
   };
   for (const auto& c : cases) {
     test::TestEditor t;
@@ -77,6 +82,41 @@ TEST(EchoQuestions, YesOrNoWord) {
     EXPECT_EQ(t.beeps(), c.beeps) << c.keys;
     EXPECT_FALSE(t.editor().dispatch.promptActive);
   }
+}
+
+TEST(EchoQuestions, TheCursorWaitsAfterTheQuestion) {
+  struct Case {
+    bool word;
+    const char* keys;
+    int column;  // of the cursor when the reader waits
+  } cases[] = {
+      {false, "", 20},      // "Save file? (y or n) "
+      {true, "", 23},       // "Save file? (yes or no) "
+      {true, "y e", 25},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t(10, 80);
+    t.load("some text|\n");
+    int row = -1, col = -1;
+    t.fe().onIdle = [&] {
+      row = t.fe().caretRow;
+      col = t.fe().caretCol;
+      t.queue(c.word ? "C-a C-k n o RET" : "n");
+    };
+    t.queue(c.keys);
+    EXPECT_EQ(c.word ? ask_yes_or_no("Save file") : ask_y_or_n("Save file"), 0) << c.keys;
+    EXPECT_EQ(row, 9) << c.keys;
+    EXPECT_EQ(col, c.column) << c.keys;
+  }
+}
+
+TEST(EchoQuestions, AMacroRecordsTheAnswerThatCounted) {
+  test::TestEditor t;
+  t.editor().dispatch.macroDefining = true;
+  t.queue("n RET N o RET");
+  EXPECT_EQ(ask_yes_or_no("Really"), 0);
+  EXPECT_EQ(t.editor().macro.current.texts, std::vector<std::string>{"no"});
+  t.editor().dispatch.macroDefining = false;
 }
 
 TEST(EchoQuestions, MenuCommandsAskInABox) {

@@ -2,6 +2,7 @@
 
 #include "core/buffer.h"
 #include "core/buffer_text.h"
+#include "display/display.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -88,6 +89,64 @@ TEST(Help, DescribeFunctionFromTheFunctionList) {
   t.queue("C-h f");
   t.type("help\r");
   EXPECT_EQ(lines_of("*description*")[0], "help") << "not help-help";
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+int windows_of(test::TestEditor& t) {
+  int n = 0;
+  for (EditorWindow* wp = t.editor().text.wheadp; wp; wp = wp->next) ++n;
+  return n;
+}
+
+// Help lists are views: they stay on the screen after the command, and the
+// next one takes the window of the last instead of splitting again.
+TEST(HelpScreen, ListsStayAndReuseEachOthersWindow) {
+  struct Case {
+    const char* setup;
+    std::vector<const char*> helps;
+    const char* shown;
+    const char* firstRow;
+    int windows;
+  } cases[] = {
+      {"", {"C-h b"}, "*bindings*", "Global bindings:", 2},
+      {"", {"C-h a w i n d o w RET"}, "*apropos*", "delete-other-windows            C-x 1", 2},
+      {"", {"C-h b", "C-h a w i n d o w RET", "C-h d"}, "*named_keys*", "Home", 2},
+      {"C-x 2", {"C-h b"}, "*bindings*", "Global bindings:", 2},
+      {"C-x 2", {"C-h b", "C-h a w i n d o w RET", "C-h b", "C-h d", "C-h b"}, "*bindings*", "Global bindings:", 2},
+      {"C-x 2 C-x 2", {"C-h d", "C-h b"}, "*bindings*", "Global bindings:", 3},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t(24, 80);
+    if (*c.setup) t.keys(c.setup);
+    for (const char* keys : c.helps) t.keys(keys);
+    SCOPED_TRACE(std::string(c.setup) + " then " + c.helps.back());
+    EXPECT_EQ(windows_of(t), c.windows);
+    EXPECT_EQ(t.editor().text.curbp->name, "*scratch*") << "the user stays where he was";
+    EditorWindow* list = nullptr;
+    for (EditorWindow* wp = t.editor().text.wheadp; wp; wp = wp->next)
+      if (wp->buffer->name == c.shown) list = wp;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(t.last_message().find("Clearing buffer"), std::string::npos) << t.last_message();
+    update();
+    const std::string& row = t.fe().grid[static_cast<size_t>(list->topRow)];
+    EXPECT_EQ(row.substr(0, std::string_view(c.firstRow).size()), c.firstRow) << row;
+  }
+}
+
+TEST(HelpScreen, DescribeFunctionShowsItsTextInTheHelpWindowAndGoesThere) {
+  test::TestEditor t(24, 80);
+  t.keys("C-x 2 C-x o C-h d");
+  t.queue("C-h f");
+  t.type("zap-to-char\r");
+  EXPECT_EQ(windows_of(t), 2);
+  EXPECT_EQ(t.editor().text.curbp->name, "*description*");
+  EXPECT_EQ(t.editor().text.curwp->topRow, 0) << "the window *named_keys* had";
+  EXPECT_EQ(t.editor().text.wheadp->next->buffer->name, "*scratch*");
 }
 
 }  // namespace

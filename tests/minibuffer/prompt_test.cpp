@@ -226,3 +226,34 @@ TEST(Prompt, FileNamesCompleteAtThePrompt) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+// ESC and the key after it make one Meta key, which runs after the prompt
+// together with any keys typed ahead; the prompt goes on reading what is
+// typed next.
+TEST(Prompt, EscapeAndAKeyRunAfterThePrompt) {
+  struct Case {
+    const char* before;  // typed at the prompt, ending in ESC and a key
+    const char* after;   // typed once the prompt waits again
+    const char* result;
+  } cases[] = {
+      {"M-x e n d ESC <", "- o f - l i n e RET", "|one two three\n"},
+      {"M-x b e g ESC >", "i n n i n g - o f - l i n e RET", "one two three|\n"},
+  };
+  for (const auto& c : cases) {
+    test::TestEditor t;
+    t.load("one two| three\n");
+    t.fe().onIdle = [&] {
+      t.queue(c.after);
+      t.fe().onIdle = nullptr;
+    };
+    t.keys(c.before);
+    EXPECT_EQ(t.state(), c.result) << c.before;
+    EXPECT_EQ(t.beeps(), 0) << c.before;
+  }
+}
+
+}  // namespace
+}  // namespace quern
