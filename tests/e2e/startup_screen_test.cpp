@@ -1,13 +1,26 @@
 // The first screen of the real editor, before any key is typed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "e2e/tmux_session.h"
 #include "files/file_support.h"
 
 namespace quern {
 namespace {
+
+// Polls `check` until it holds or about five seconds have gone by (a busy
+// machine may show the screen half drawn at first).
+template <typename F>
+bool eventually(F check) {
+  for (int i = 0; i < 100; ++i) {
+    if (check()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return check();
+}
 
 std::string row_of(const std::string& screen, int row) {
   size_t pos = 0;
@@ -32,27 +45,28 @@ TEST(StartupScreenE2E, FilesAndLineAreShownBeforeAnyKey) {
     test::TmuxSession s(wqrn + d / "a.txt", 80, 24);
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.wait_for("alpha third")) << s.screen();
+    EXPECT_TRUE(eventually([&] { return row_of(s.screen(), 22).find("a.txt") != std::string::npos; })) << s.screen();
     std::string screen = s.screen();
     EXPECT_EQ(row_of(screen, 0), "alpha first");
-    EXPECT_NE(row_of(screen, 22).find("a.txt"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("*scratch*"), std::string::npos) << screen;
-    EXPECT_EQ(s.cursor_y(), 0);
+    EXPECT_TRUE(eventually([&] { return s.cursor_y() == 0; }));
   }
   {
     // Two files: the first named is shown.
     test::TmuxSession s(wqrn + d / "long.txt" + " " + d / "a.txt", 80, 24);
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.wait_for("numbered 1")) << s.screen();
-    EXPECT_NE(row_of(s.screen(), 22).find("long.txt"), std::string::npos) << s.screen();
+    EXPECT_TRUE(eventually([&] { return row_of(s.screen(), 22).find("long.txt") != std::string::npos; })) << s.screen();
   }
   {
     // "+N": line N is on the screen with the cursor on it.
     test::TmuxSession s(wqrn + d / "long.txt" + " +120", 80, 24);
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.wait_for("numbered 120")) << s.screen();
-    int row = s.cursor_y();
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(row_of(s.screen(), row), "numbered 120") << s.screen();
+    EXPECT_TRUE(eventually([&] {
+      int row = s.cursor_y();
+      return row >= 0 && row_of(s.screen(), row) == "numbered 120";
+    })) << s.screen() << "cursor on row " << s.cursor_y();
   }
 }
 
