@@ -9,6 +9,7 @@
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "display/display.h"
+#include "frontend/input_queue.h"
 #include "edit/answer.h"
 #include "minibuffer/echo.h"
 #include "search/regex.h"
@@ -159,8 +160,10 @@ bool Isearch::search_once(int direction) {
 }
 
 int32_t Isearch::current_match_length() {
-  if (!matching_ || history_[(top_ + HISTORY - 1) % HISTORY].code == STEP_START) return 0;
+  // The length of the last regular-expression match counts even while the
+  // search fails: the typed text may complete the expression.
   if (s().regexOverride) return s().lastMatchLength;
+  if (!matching_ || history_[(top_ + HISTORY - 1) % HISTORY].code == STEP_START) return 0;
   return static_cast<int32_t>(s().pattern.size());
 }
 
@@ -307,12 +310,15 @@ int Isearch::run() {
     show_prompt();
     int key = key_read(false);
     switch (key) {
-      case KEY_ESC: {
-        int next = key_read(false);
-        key_unread(next);
-        key_unread(KEY_ESC);  // the two become one Meta key
+      case KEY_ESC:
+        // A key typed with the ESC (already waiting) makes one Meta key
+        // with it, run after the search; ESC alone just ends the search.
+        if (ed().dispatch.pushedBack || input_pending()) {
+          int next = key_read(false);
+          key_unread(next);
+          key_unread(KEY_ESC);
+        }
         return end(-1, TRUE);
-      }
       case CTRL('G'):
         if (matching_) return abort_search();
         while (history_[(top_ + HISTORY - 1) % HISTORY].code == STEP_FAILED) pop();
