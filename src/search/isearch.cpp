@@ -89,6 +89,10 @@ void Isearch::show_prompt() {
   line += ": ";
   if (index_ >= 0) line += s().pattern;
   echo_prompt_line(line, 0, static_cast<int>(line.size()));
+  // The caret stays on the match, where the eye is.
+  DisplayState& ds = ed().display;
+  ed().fe().place_caret(ds.cursorRow, ds.cursorCol);
+  ed().fe().flush();
 }
 
 void Isearch::push(int code) {
