@@ -16,6 +16,7 @@
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/prompt_state.h"
+#include "search/search_state.h"
 #include "startup/startup_state.h"
 
 namespace quern {
@@ -227,6 +228,7 @@ class Editor {
   StartupState startup;
   FileState files;
   MacroState macro;
+  SearchState search;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;
