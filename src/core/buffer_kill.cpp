@@ -94,7 +94,8 @@ int kill_buffer(int flags, int n) {
   int status = read_string_completing("Kill buffer: (default %s) ", answer, NAME_ANSWER_SIZE, COMPLETE_BUFFER,
                                       {bp->name});
   if (status == PROMPT_ABORTED) return ABORT;
-  if (status == PROMPT_ANSWERED) bp = buffer_find(answer, false);
+  // An empty queued answer (macro, evaluator) takes the default as well.
+  if (!answer.empty()) bp = buffer_find(answer, false);
   if (!bp) {
     echo_message("No such buffer.");
     return FALSE;

@@ -80,7 +80,9 @@ int switch_common(bool otherWindow) {
                           : read_string_completing("Switch to buffer%s: (default %s) ", answer,
                                                    NAME_ANSWER_SIZE, COMPLETE_BUFFER, {where, def->name});
   if (status == PROMPT_ABORTED) return ABORT;
-  Buffer* bp = status == PROMPT_EMPTY ? def : buffer_find(answer, true);
+  // An empty queued answer (macro, evaluator) takes the default as well:
+  // no buffer is ever named "".
+  Buffer* bp = answer.empty() ? def : buffer_find(answer, true);
   if (!bp) return FALSE;
   if (!otherWindow) return buffer_switch_here(bp);
   return buffer_show_elsewhere(bp);
@@ -162,7 +164,7 @@ int insert_buffer(int flags, int n) {
                                             COMPLETE_BUFFER, {alt->name})
                    : read_string_completing("Insert buffer: ", answer, NAME_ANSWER_SIZE, COMPLETE_BUFFER);
   if (status == PROMPT_ABORTED) return ABORT;
-  Buffer* from = status == PROMPT_EMPTY ? alt : buffer_find(answer, false);
+  Buffer* from = answer.empty() ? alt : buffer_find(answer, false);
   if (!from) {
     beep();
     echo_message("No such buffer.");

@@ -6,6 +6,7 @@
 #include "core/editor.h"
 #include "core/registers.h"
 #include "display/window.h"
+#include "startup/eval.h"
 #include "core/buffer_support.h"
 #include "edit/cases.h"
 #include "support/harness.h"
@@ -59,6 +60,22 @@ TEST(SwitchToBuffer, CompletesNamesWithBlanks) {
   EXPECT_EQ(t.text(), "kept\n");
   t.keys("C-x b m y RET");
   EXPECT_EQ(t.buffer()->name, "my");
+}
+
+TEST(SwitchToBuffer, AnswersFromTheEvaluatorAndFromMacros) {
+  TestEditor t;
+  EXPECT_EQ(eval_line("(switch-to-buffer \"my notes\")"), TRUE);
+  EXPECT_EQ(t.buffer()->name, "my notes");
+  EXPECT_EQ(eval_line("(switch-to-buffer)"), TRUE);
+  EXPECT_EQ(t.buffer()->name, "*scratch*");
+  EXPECT_EQ(eval_line("(kill-buffer \"my notes\")"), TRUE);
+  EXPECT_EQ(buffer_find("my notes", false), nullptr);
+
+  // A macro replays the name typed while it was defined.
+  t.keys("C-x ( C-x b o t h e r RET C-x ) C-x b RET");
+  ASSERT_EQ(t.buffer()->name, "*scratch*");
+  t.keys("C-x e");
+  EXPECT_EQ(t.buffer()->name, "other");
 }
 
 TEST(SwitchToBuffer, OtherWindowSplitsTheOnlyWindowAndMovesThere) {
