@@ -58,18 +58,6 @@ Buffer* switch_default() {
   return cur->altBuffer;
 }
 
-}  // namespace
-
-int buffer_switch_here(Buffer* bp) {
-  TextState& t = ed().text;
-  if (buffer_show(bp, t.curwp, SHOW_FLAGS) != TRUE) return FALSE;
-  t.curbp = bp;
-  ed().dispatch.thisFlags |= CF_SWITCH;
-  return read_deferred_file(bp) == TRUE ? TRUE : FALSE;
-}
-
-namespace {
-
 int switch_common(bool otherWindow) {
   Buffer* def = switch_default();
   Buffer* cur = ed().text.curbp;
@@ -92,6 +80,14 @@ int switch_common(bool otherWindow) {
 
 bool buffer_is_suitable(const Buffer* bp) {
   return !(bp->flags & BF_TEMPORARY) && !(bp->stateFlags & BF_INTERNAL);
+}
+
+int buffer_switch_here(Buffer* bp) {
+  TextState& t = ed().text;
+  if (buffer_show(bp, t.curwp, SHOW_FLAGS) != TRUE) return FALSE;
+  t.curbp = bp;
+  ed().dispatch.thisFlags |= CF_SWITCH;
+  return read_deferred_file(bp) == TRUE ? TRUE : FALSE;
 }
 
 int buffer_show_elsewhere(Buffer* bp) {

@@ -9,6 +9,7 @@
 #include "startup/eval.h"
 #include "core/buffer_support.h"
 #include "edit/cases.h"
+#include "files/file_support.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -76,6 +77,35 @@ TEST(SwitchToBuffer, AnswersFromTheEvaluatorAndFromMacros) {
   ASSERT_EQ(t.buffer()->name, "*scratch*");
   t.keys("C-x e");
   EXPECT_EQ(t.buffer()->name, "other");
+}
+
+// Buffers whose files are read when first shown (delay-file-read).
+TEST(SwitchToBuffer, ADeferredFileIsReadWhenShown) {
+  test::ScratchDir dir;
+  struct Case {
+    const char* keys;
+    const char* typed;
+  } cases[] = {
+      {"C-x b", "later\r"},
+      {"C-x 4 b", "later\r"},
+      {"M-n", ""},
+      {"C-x C-b C-n C-n", "f"},
+      {"C-x k", "\r"},
+  };
+  for (const Case& c : cases) {
+    TestEditor t;
+    test::put_file(dir / "later.txt", "read late\n");
+    Buffer* bp = make_buffer("later");
+    bp->fileName = dir / "later.txt";
+    bp->stateFlags |= BF_DEFERRED;
+    // What a kill of *scratch* puts in its place.
+    t.buffer()->altBuffer = bp;
+    t.queue(c.keys);
+    t.type(c.typed);
+    EXPECT_EQ(t.buffer(), bp) << c.keys;
+    EXPECT_EQ(buffer_lines(bp), (std::vector<std::string>{"read late", ""})) << c.keys;
+    EXPECT_FALSE(bp->stateFlags & BF_DEFERRED) << c.keys;
+  }
 }
 
 TEST(SwitchToBuffer, OtherWindowSplitsTheOnlyWindowAndMovesThere) {
