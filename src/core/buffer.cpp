@@ -147,6 +147,17 @@ void buffer_remove(Buffer* bp) {
     for (PointRegister& r : *regs)
       if (r.buffer == bp) r = PointRegister{};
   }
+  for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
+    if (wp->restoreLine && wp->restoreLine == bp->headerLine) {
+      wp->restoreRow = 0;
+      wp->restoreLine = nullptr;
+    }
+  }
+  // The listed lines of a list that goes away, or the line of this buffer.
+  for (ListedLine& l : t.listedLines)
+    if (l.buffer == bp) l.buffer = nullptr;
+  if (bp->name == BUFFER_LIST_NAME) t.listedLines.clear();
+  if (t.listMarked == bp) t.listMarked = nullptr;
   if (ed().dispatch.lastBuffer == bp) ed().dispatch.lastBuffer = nullptr;
   buffer_destroy(bp);
 }

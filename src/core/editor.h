@@ -21,6 +21,12 @@
 
 namespace quern {
 
+// A line of "*Buffer List*" and the buffer it stands for.
+struct ListedLine {
+  const Line* line = nullptr;
+  Buffer* buffer = nullptr;  // null once that buffer is gone
+};
+
 // Text store: buffers, windows and everything that holds a line.
 struct TextState {
   Buffer* curbp = nullptr;
@@ -41,6 +47,12 @@ struct TextState {
   // Pop-up windows and temporary buffers made since the last pop-up clean-up.
   int popupWindows = 0;
   int popupBuffers = 0;
+  // "*Buffer List*": the buffer of each listed line, and a summary of the
+  // buffers it was built from (a different summary rebuilds it).
+  std::vector<ListedLine> listedLines;
+  std::string listBuiltFrom;
+  Buffer* listMarked = nullptr;  // marked current; kept while the list itself is current
+  bool listDialogOnTop = false;  // win-list-buffers-on-top
 };
 
 struct KillChunk;  // core/kill.h

@@ -239,7 +239,7 @@ constexpr Binding kListControl[] = {
     {"C-e", "end-of-line"},
     {"C-f", "forward-char"},
     {"C-g", "keyboard-quit"},
-    {"C-h", UNBUILT},  // the list's help line
+    {"C-h", "~list-help"},
     {"C-l", "recenter"},
     {"C-m", "next-line"},
     {"C-n", "next-line"},
@@ -276,11 +276,11 @@ constexpr KeyRange kBlistRanges[] = {
 };
 
 constexpr Binding kBlistLetters[] = {
-    {"f", UNBUILT},  // the buffer-list commands of these letters
-    {"k", UNBUILT},
-    {"q", UNBUILT},
-    {"s", UNBUILT},
-    {"u", UNBUILT},
+    {"f", "~blist-select"},
+    {"k", "~blist-kill"},
+    {"q", "~blist-only"},
+    {"s", "~blist-save"},
+    {"u", "~blist-select"},
 };
 
 // ---- The map table.

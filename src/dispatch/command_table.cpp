@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "core/buffer_commands.h"
+#include "core/buffer_list.h"
 #include "core/buffer_state.h"
 #include "core/registers.h"
 #include "core/undo.h"
@@ -23,6 +25,7 @@
 #include "minibuffer/echo.h"
 #include "minibuffer/help.h"
 #include "search/search_commands.h"
+#include "startup/environment.h"
 #include "startup/eval.h"
 #include "startup/hints.h"
 #include "startup/quit.h"
@@ -76,7 +79,7 @@ constexpr CommandEntry kCommands[] = {
     {"blink-match", unbuilt},
     {"blink-matching-paren", unbuilt},
     {"buffer-flush-undo", buffer_flush_undo},
-    {"bury-buffer", unbuilt},
+    {"bury-buffer", bury_buffer},
     {"c-indent-off", unbuilt},
     {"c-indent-on", unbuilt},
     {"c-x 4 prefix", nullptr},
@@ -163,7 +166,7 @@ constexpr CommandEntry kCommands[] = {
     {"help", nullptr},
     {"help-help", help_help},
     {"hide-toolbar", unbuilt},
-    {"insert-buffer", unbuilt},
+    {"insert-buffer", insert_buffer},
     {"insert-chars", insert_chars},
     {"insert-date", insert_date},
     {"insert-file", insert_file},
@@ -177,8 +180,8 @@ constexpr CommandEntry kCommands[] = {
     {"keep-lines", unbuilt},
     {"keyboard-quit", keyboard_quit},
     {"kill-abbrevs", unbuilt},
-    {"kill-buffer", unbuilt},
-    {"kill-current-buffer", unbuilt},
+    {"kill-buffer", kill_buffer},
+    {"kill-current-buffer", kill_current_buffer},
     {"kill-kbd-macro", kill_kbd_macro},
     {"kill-line", kill_line},
     {"kill-paragraph", unbuilt},
@@ -191,7 +194,7 @@ constexpr CommandEntry kCommands[] = {
     {"line-to-bottom", line_to_bottom},
     {"line-to-top", line_to_top},
     {"list-abbrevs", unbuilt},
-    {"list-buffers", unbuilt},
+    {"list-buffers", list_buffers},
     {"list-key-names", list_key_names},
     {"load-buffer", load_buffer},
     {"load-file", load_file},
@@ -207,7 +210,7 @@ constexpr CommandEntry kCommands[] = {
     {"negative-argument", negative_argument},
     {"newline", newline},
     {"newline-and-indent", newline_and_indent},
-    {"next-buffer-in-list", unbuilt},
+    {"next-buffer-in-list", next_buffer_in_list},
     {"next-error", unbuilt},
     {"next-line", next_line},
     {"open-line", open_line},
@@ -219,7 +222,7 @@ constexpr CommandEntry kCommands[] = {
     {"pop-kbd-macro", pop_kbd_macro},
     {"popup-menu", unbuilt},
     {"prefix-region", unbuilt},
-    {"previous-buffer-in-list", unbuilt},
+    {"previous-buffer-in-list", previous_buffer_in_list},
     {"previous-error", unbuilt},
     {"previous-line", previous_line},
     {"previous-window", previous_window},
@@ -322,12 +325,12 @@ constexpr CommandEntry kCommands[] = {
     {"shift-region-left", unbuilt},
     {"shift-region-right", unbuilt},
     {"show-current-position", show_current_position},
-    {"show-env", unbuilt},
+    {"show-env", show_env},
     {"show-filename", show_filename},
     {"show-region", unbuilt},
     {"show-toolbar", unbuilt},
     {"shrink-window", shrink_window},
-    {"simple-buffer-diff", unbuilt},
+    {"simple-buffer-diff", simple_buffer_diff},
     {"soft-tab", unbuilt},
     {"sort-region-lines", unbuilt},
     {"split-window-vertically", split_window_vertically},
@@ -336,8 +339,8 @@ constexpr CommandEntry kCommands[] = {
     {"string-search", string_search},
     {"string-search-replace", unbuilt},
     {"strip-trailing-blanks-in-region", unbuilt},
-    {"switch-to-buffer", unbuilt},
-    {"switch-to-buffer-other-window", unbuilt},
+    {"switch-to-buffer", switch_to_buffer},
+    {"switch-to-buffer-other-window", switch_to_buffer_other_window},
     {"tabify", unbuilt},
     {"toggle-abbrev-insert", unbuilt},
     {"toggle-beep", toggle_beep},
@@ -372,8 +375,8 @@ constexpr CommandEntry kCommands[] = {
     {"win-dired", unbuilt},
     {"win-exec", unbuilt},
     {"win-hints", win_hints},
-    {"win-list-buffers", unbuilt},
-    {"win-list-buffers-on-top", unbuilt},
+    {"win-list-buffers", win_list_buffers},
+    {"win-list-buffers-on-top", win_list_buffers_on_top},
     {"windows-help", windows_help},
     {"word-wrap-mode", unbuilt},
     {"write-abbrev-file", unbuilt},
@@ -428,7 +431,12 @@ CommandFn command_by_name(std::string_view name) {
 
 CommandFn unnamed_command(std::string_view name) {
   static constexpr CommandEntry kUnnamed[] = {
+      {"~blist-kill", blist_kill},
+      {"~blist-only", blist_only},
+      {"~blist-save", blist_save},
+      {"~blist-select", blist_select},
       {"~extended-key-runner", extended_key_runner},
+      {"~list-help", list_help},
   };
   for (const CommandEntry& e : kUnnamed)
     if (e.name == name) return e.fn;

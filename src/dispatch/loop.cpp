@@ -2,6 +2,7 @@
 #include "dispatch/loop.h"
 
 #include "core/buffer.h"
+#include "core/buffer_list.h"
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/line.h"
@@ -15,6 +16,7 @@
 #include "dispatch/keys.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
+#include "startup/environment.h"
 #include "startup/hints.h"
 #include "startup/startup.h"
 
@@ -424,6 +426,8 @@ void command_loop_pass() {
   }
   requeue_put_back();
   popup_cleanup();
+  buffer_list_refresh();
+  environment_refresh();
 }
 
 int main_loop() {

@@ -1,6 +1,7 @@
 // After each command: the pop-up windows and temporary buffers it made go
 // away, and the current window gets its view back.
 #include "core/buffer.h"
+#include "core/buffer_commands.h"
 #include "display/window.h"
 #include "minibuffer/echo.h"
 
@@ -25,30 +26,21 @@ bool delete_popup_showing(Buffer* bp) {
   return false;
 }
 
-// What an ordinary window that showed a temporary buffer shows instead: the
-// buffer it showed before, else the first buffer a user works in.
-Buffer* replacement_for(Buffer* bp) {
-  if (bp->altBuffer && bp->altBuffer != bp) return bp->altBuffer;
-  for (Buffer* other = ed().text.bheadp; other; other = other->next)
-    if (other != bp && !(other->flags & BF_TEMPORARY) &&
-        (other->name == "*Buffer List*" || !(other->stateFlags & BF_INTERNAL)))
-      return other;
-  return buffer_find("*scratch*", true);
-}
-
-// Gives every window that still shows `bp` another buffer; false when there
-// is none to give.
-bool replace_in_windows(Buffer* bp) {
-  Buffer* other = nullptr;
-  for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {
-    if (wp->buffer != bp) continue;
-    if (!other) other = replacement_for(bp);
-    if (!other || other == bp) return false;
-    Buffer* keptAlt = other->altBuffer;
-    buffer_show(other, wp, WF_FORCE | WF_HARD | WF_MODE);
-    other->altBuffer = keptAlt;
+// Kills the first temporary buffer after `from` (from the head when null);
+// false when there is none left to try. A buffer that could not be killed
+// is passed over, so the walk always ends.
+bool kill_next_temporary(Buffer*& from) {
+  for (Buffer* bp = from ? from->next : ed().text.bheadp; bp; bp = bp->next) {
+    if (!(bp->flags & BF_TEMPORARY)) continue;
+    while (delete_popup_showing(bp)) {
+    }
+    // A generated list is never worth a question about unsaved changes.
+    bp->flags &= static_cast<uint8_t>(~BF_CHANGED);
+    // Killed (no question can keep it now): start again from the head.
+    from = buffer_kill(bp, 0) == TRUE ? nullptr : bp;
+    return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -57,18 +49,8 @@ void popup_cleanup() {
   TextState& t = ed().text;
   if (t.popupWindows == 0 && t.popupBuffers == 0) return;
   std::string current = t.curbp->name;
-  for (bool again = true; again;) {
-    again = false;
-    for (Buffer* bp = t.bheadp; bp; bp = bp->next) {
-      if (!(bp->flags & BF_TEMPORARY)) continue;
-      while (delete_popup_showing(bp)) {
-      }
-      // An ordinary window that shows it gets its own buffer back.
-      if (!replace_in_windows(bp)) continue;
-      buffer_remove(bp);
-      again = true;
-      break;
-    }
+  Buffer* from = nullptr;
+  while (kill_next_temporary(from)) {
   }
   if (Buffer* bp = buffer_find(current, false)) {
     if (t.curwp->buffer != bp) buffer_show(bp, t.curwp, WF_FORCE | WF_HARD | WF_MODE);

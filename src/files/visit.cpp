@@ -97,13 +97,15 @@ int show_buffer_here(Buffer* bp) {
   TextState& t = ed().text;
   if (buffer_show(bp, t.curwp, 0) != TRUE) return FALSE;
   t.curbp = bp;
-  if (bp->stateFlags & BF_DEFERRED) {
-    bp->stateFlags &= static_cast<uint8_t>(~BF_DEFERRED);
-    int status = read_step(bp, bp->fileName, 0);
-    if (status != ABORT) after_visit_read(bp, bp->fileName);
-    return status;
-  }
-  return TRUE;
+  return read_deferred_file(bp);
+}
+
+int read_deferred_file(Buffer* bp) {
+  if (!(bp->stateFlags & BF_DEFERRED)) return TRUE;
+  bp->stateFlags &= static_cast<uint8_t>(~BF_DEFERRED);
+  int status = read_step(bp, bp->fileName, 0);
+  if (status != ABORT) after_visit_read(bp, bp->fileName);
+  return status;
 }
 
 int read_step(Buffer* bp, const std::string& path, int flags) {

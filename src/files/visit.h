@@ -20,6 +20,10 @@ Buffer* file_buffer(std::string_view path);
 // Makes `bp` current in the current window; a buffer whose reading was put
 // off is read now.
 int show_buffer_here(Buffer* bp);
+// Reads the file of a buffer whose reading was put off until it was shown;
+// TRUE at once for any other buffer. `bp` must be the current buffer: the
+// file is read into the current window.
+int read_deferred_file(Buffer* bp);
 // Empties the current buffer `bp` (asking about changes) and reads its file
 // at `path` into it. TRUE, FALSE (read failed or stopped) or ABORT (refused).
 int read_step(Buffer* bp, const std::string& path, int flags);

@@ -14,6 +14,7 @@
 #include "files/visit.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
+#include "startup/environment.h"
 #include "startup/eval.h"
 
 namespace quern {
@@ -59,6 +60,7 @@ void startup_begin(const std::vector<std::string>& words) {
   StartupState& s = ed().startup;
   s.homeDir = home_directory();
   s.programDir = program_directory();
+  editor_variables();
   if (auto path = find_startup_file(s.homeDir, s.programDir)) load_and_eval_file(*path);
 
   for (size_t i = 0; i < words.size(); ++i) {

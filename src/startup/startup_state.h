@@ -11,6 +11,16 @@ struct StartupCommand {
   std::string text;
 };
 
+// The programs the editor runs, taken from the environment when first
+// needed; set-env changes them for this run only.
+struct EditorVariables {
+  bool loaded = false;
+  std::string make;   // QNMAKE
+  std::string shell;  // QNSHELL
+  std::string exec;   // QNEXEC
+  std::string log;    // QNLOG
+};
+
 struct StartupState {
   std::string homeDir;
   std::string programDir;
@@ -22,11 +32,12 @@ struct StartupState {
   std::vector<std::string> files;
   long long gotoLine = -1;
   int phase = 3;  // 1 run-first commands, 2 run-last commands, 3 done
-  int failures = 0;
+  int failures = 0;  // commands that did not succeed (batch runs report them)
   bool readAtOnce = true;  // delay-file-read clears it: files are read when first shown
   bool hintsOn = true;
   int hintTick = 0;
-  size_t nextHint = 0;  // commands that did not succeed (batch runs report them)
+  size_t nextHint = 0;
+  EditorVariables vars;
 };
 
 }  // namespace quern

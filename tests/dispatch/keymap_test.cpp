@@ -482,6 +482,13 @@ TEST_F(InitialMaps, EveryMapsBindings) {
       {"blist", "C-x 4 b", "switch-to-buffer-other-window"},
       {"blist", "ESC <", "beginning-of-buffer"},
       {"blist", "e", "rescan"},
+      {"blist", "C-h", "~list-help"},
+      {"dired", "C-h", "~list-help"},
+      {"blist", "f", "~blist-select"},
+      {"blist", "u", "~blist-select"},
+      {"blist", "k", "~blist-kill"},
+      {"blist", "q", "~blist-only"},
+      {"blist", "s", "~blist-save"},
       {"apropos", "C-a", "beginning-of-line"},
       {"apropos", "C-j", "newline-and-indent"},
       {"apropos", "End", "end-of-line"},
@@ -502,9 +509,8 @@ TEST_F(InitialMaps, KeysOfCommandsNotWrittenYet) {
     const char* keys;
   };
   const Case cases[] = {
-      {"C", ")"},     {"C", "]"},     {"C", "}"},     {"dired", "C-h"}, {"dired", "d"},
-      {"dired", "m"}, {"dired", "r"}, {"dired", "s"}, {"blist", "C-h"}, {"blist", "f"},
-      {"blist", "k"}, {"blist", "q"}, {"blist", "s"}, {"blist", "u"},   {"apropos", "C-m"},
+      {"C", ")"},     {"C", "]"},     {"C", "}"},     {"dired", "d"},
+      {"dired", "m"}, {"dired", "r"}, {"dired", "s"}, {"apropos", "C-m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolve(c.map, c.keys), cmd_not_available) << c.map << ": " << c.keys;
