@@ -113,6 +113,10 @@ struct EditState {
   bool tolbyTwiddle = false;  // set only while tolby-twiddle runs
   bool useTabs = false;       // indentation of tabs and spaces, else spaces only
   bool clock24Hour = false;   // insert-time in 24-hour form
+  // The rectangle saved by copy-rectangle and kill-rectangle, one text per row
+  // padded to its width, and the last string-rectangle text.
+  std::vector<std::string> rectangleRows;
+  std::string rectangleString;
 };
 
 constexpr int KEYSEQ_MAX = 32;
