@@ -88,7 +88,9 @@ int rect_op(Op op, const std::string& text = {}) {
   UndoStartPoint start;
   Line* lp = rect.first;
   int status = TRUE;
-  for (int64_t i = 0; i < rect.lines && status == TRUE; ++i, lp = lp->next) {
+  // An edit may move the line to a bigger place; the window's point follows
+  // it, so the next line is taken from there.
+  for (int64_t i = 0; i < rect.lines && status == TRUE; ++i, lp = wp->dotLine->next) {
     wp->dotLine = lp;
     wp->dotOffset = 0;
     undo_begin();
@@ -163,8 +165,8 @@ int yank_rectangle(int flags, int n) {
   int64_t column = display_column(wp->dotLine, wp->dotOffset);
   UndoGroup group;
   UndoStartPoint start;
+  undo_begin();
   for (size_t i = 0; i < rows.size(); ++i) {
-    undo_begin();
     if (line_insert_text(rows[i]) != TRUE) return FALSE;
     if (i + 1 == rows.size()) break;
     Line* next = wp->dotLine->next;
@@ -174,10 +176,14 @@ int yank_rectangle(int flags, int n) {
       if (line_newline() != TRUE) return FALSE;
       undo_add(nullptr, 1);
       next = wp->dotLine;
+    } else {
+      wp->dotLine = next;
+      wp->dotOffset = 0;
+      undo_begin();
     }
     wp->dotLine = next;
     if (display_column(next, next->used) < column && pad_to(next, column) != TRUE) return FALSE;
-    wp->dotOffset = offset_for_column(next, column);
+    wp->dotOffset = offset_for_column(wp->dotLine, column);
   }
   start.record();
   wp->flags |= WF_MOVE;

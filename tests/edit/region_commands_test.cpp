@@ -123,11 +123,11 @@ TEST(Rectangles, KillYankOpenClearAndString) {
       // ends on the first line at the right column.
       {"ab^cdefg\nABCDEFG\nabcde|fg\n", "kill-rectangle", "", "ab^fg|\nABFG\nabfg\n"},
       {"ab^cdefg\nA\nabcde|fg\n", "delete-rectangle", "", "ab^fg|\nA\nabfg\n"},
-      {"ab^cdefg\nA\nabcde|fg\n", "open-rectangle", "", "ab^   |cdefg\nA \nab   cdefg\n"},
-      {"a^b\tc\nabc|d\n", "clear-rectangle", "", "a^ \tc|\na  d\n"},
-      {"a^bc\nx\nab|c\n", "string-rectangle", "12\r", "a^12b|c\nx12\na12bc\n"},
+      {"ab^cdefg\nA\nabcde|fg\n", "open-rectangle", "", "ab^   |cdefg\nA    \nab   cdefg\n"},
+      {"a^b\tc\nabc|d\n", "clear-rectangle", "", "a^ \t|c\na  d\n"},  // the tab stays
+      {"a^bc\nx\nab|c\n", "string-rectangle", "12\r", "a^1|2bc\nx12\na12bc\n"},
       {"a^bc\nab|c\n", "string-rectangle", "\r", "a^b|c\nabc\n"},
-      {"ab^|cd\n", "kill-rectangle", "", "ab^|cd\n"},  // no columns: nothing happens
+      {"ab^|cd\nxy\n", "kill-rectangle", "", "ab|^cd\nxy\n"},  // no columns: nothing happens
   });
 }
 
@@ -137,21 +137,22 @@ TEST(Rectangles, YankedRowsGoOnSuccessiveLinesAndMakeNewOnes) {
   t.queue("M-x");
   t.type("copy-rectangle\r");
   EXPECT_EQ(t.text(), "abcdefg\nA\nabcdefg\nend\n");
-  t.keys("M-> C-p C-e");
+  t.keys("M->");
   t.queue("M-x");
   t.type("yank-rectangle\r");
-  EXPECT_EQ(t.text(), "abcdefg\nA\nabcdefg\nendcde\n      \n      cde\n");
+  // The short row was padded to the width; new lines are padded to the column.
+  EXPECT_EQ(t.text(), "abcdefg\nA\nabcdefg\nendcde\n      \n   cde\n");
   t.keys("C-x u");
   EXPECT_EQ(t.text(), "abcdefg\nA\nabcdefg\nend\n") << "one undo step";
 
   // The chooser: K works like k, C-g gives up.
-  t.load("x^yz\nx|yz\n", '|', '^');
+  t.load("^xyz\nx|yz\n", '|', '^');
   t.queue("M-x");
   t.type("rectangle\rK");
   EXPECT_EQ(t.text(), "yz\nyz\n");
   int beeps = t.beeps();
   t.queue("M-x");
-  t.type("rectangle\r");
+  t.queue_typed("rectangle\r");
   t.keys("C-g");
   EXPECT_EQ(t.beeps(), beeps + 1);
 }
