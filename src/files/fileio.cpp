@@ -16,6 +16,9 @@
 namespace quern {
 namespace {
 
+// What happens to the CR of a line that ended in CR LF.
+enum class LineCr { None, Text, SetAside };
+
 // Where the lines of a file go: between the text before and after the point
 // of line `at`, or before the header when the point is at the end of the buffer.
 struct Splice {
@@ -31,27 +34,43 @@ struct Splice {
   bool at_header() const { return at == bp->headerLine; }
 
   // Adds one line of the file; the first takes the text before the point in
-  // front of it, the last the text after the point behind it.
-  bool add(std::string_view text, bool isLast, bool touched) {
+  // front of it, the last the text after the point behind it. `cr` tells what
+  // becomes of the CR of a CR LF end: none, text of the line, or set aside
+  // just past the text (see give_back_crs).
+  bool add(std::string_view text, LineCr cr, bool isLast, bool touched) {
     std::string_view pre = first ? std::string_view() : head;
     std::string_view post = isLast ? tail : std::string_view();
     int64_t n = static_cast<int64_t>(pre.size() + text.size() + post.size());
-    if (n > ed().files.lineLimit) {
+    int64_t crBytes = cr == LineCr::None ? 0 : 1;
+    if (n + (cr == LineCr::Text ? 1 : 0) > ed().files.lineLimit || n + crBytes > LINE_MAX_BYTES) {
       echo_message("Line is too large for this CPU architecture!");
       return false;
     }
-    Line* lp = line_alloc(n);
+    Line* lp = line_alloc(n + crBytes);
     if (!lp) return false;
     uint8_t* p = lp->text();
     if (!pre.empty()) std::memcpy(p, pre.data(), pre.size());
     if (!text.empty()) std::memcpy(p + pre.size(), text.data(), text.size());
     if (!post.empty()) std::memcpy(p + pre.size() + text.size(), post.data(), post.size());
+    if (cr != LineCr::None) p[n] = '\r';
+    if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
     if (touched) lp->flags |= LINE_TOUCHED;
     line_link_before(bp, at, lp);
     if (!first) first = lp;
     last = lp;
-    lastTextEnd = static_cast<int64_t>(pre.size() + text.size());
+    lastTextEnd = lp->used - static_cast<int64_t>(post.size());
     return true;
+  }
+
+  // Every line added so far ended in CR LF and had its CR set aside; a line
+  // without one means the file is no CR LF file, and each CR is text again.
+  void give_back_crs() {
+    if (!first) return;
+    for (Line* lp = first;; lp = lp->next) {
+      ++lp->used;
+      if (lp == last) break;
+    }
+    lastTextEnd = last->used;
   }
 
   // Where a position on the split line goes now that the file's lines
@@ -127,13 +146,12 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     if (visit) bp->flags |= BF_READONLY;
     return InsertResult::Stopped;
   }
-  if (visit) {
-    // The first line's end decides; a file without one keeps the default.
-    if (t.crDefault)
-      bp->stateFlags |= BF_CRLF;
-    else
-      bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
-  }
+  // Line ends. A visited file is written back with CR LF only when every
+  // line of it ended in CR LF (the last may have no end); otherwise each CR
+  // stays in the text, so that the file is written back byte for byte. A file
+  // inserted into a buffer takes that buffer's line ends.
+  bool stripping = visit || (bp->stateFlags & BF_CRLF);
+  bool undecided = visit;  // no line has shown yet that the file is not CR LF
   // One undo step takes the whole file back out: it holds the point's line
   // as it was and, at the end, how many lines took its place.
   bool undoing = recordUndo && undo_begin();
@@ -156,16 +174,15 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     bool crlf = false;
     status = in.next(line, crlf, limit);
     if (status == FILE_OK) {
-      if (visit && count == 0) {
-        if (crlf)
-          bp->stateFlags |= BF_CRLF;
-        else
-          bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+      if (!crlf && undecided) {
+        undecided = stripping = false;
+        s.give_back_crs();
       }
-      if (!s.add(line, false, markTouched)) break;
+      LineCr cr = !crlf ? LineCr::None : stripping ? LineCr::SetAside : LineCr::Text;
+      if (!s.add(line, cr, false, markTouched)) break;
       ++count;
     } else if (status == FILE_EOF) {
-      complete = s.add(line, true, markTouched);
+      complete = s.add(line, LineCr::None, true, markTouched);
       break;
     } else {
       echo_message(status == FILE_LONG_LINE ? "Line is too large for this CPU architecture!" : "File read error");
@@ -177,6 +194,14 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     }
   }
 
+  if (visit) {
+    // A file without a single line end keeps the default.
+    bool crlfFile = count > 0 ? stripping : t.crDefault;
+    if (crlfFile)
+      bp->stateFlags |= BF_CRLF;
+    else
+      bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+  }
   int64_t added = 0;
   for (Line* lp = s.first; lp && lp != s.at; lp = lp->next) ++added;
   s.finish(complete, markTouched);
