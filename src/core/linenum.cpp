@@ -104,6 +104,17 @@ void line_link_before(Buffer* bp, Line* at, Line* lp) {
   line_link_after(bp, at->prev, lp);
 }
 
+void line_link_chain_before(Buffer* bp, Line* at, Line* first, Line* last, int64_t count) {
+  Line* before = at->prev;
+  int64_t n = before == bp->headerLine ? 0 : line_number(bp, before);
+  shift_anchors(bp, n + 1, count);
+  first->prev = before;
+  last->next = at;
+  before->next = first;
+  at->prev = last;
+  bp->lines.count += count;
+}
+
 void line_unlink(Buffer* bp, Line* lp) {
   int64_t n = line_number(bp, lp);
   if (n > 0) shift_anchors(bp, n + 1, -1);

@@ -20,7 +20,8 @@ namespace {
 enum class LineCr { None, Text, SetAside };
 
 // Where the lines of a file go: between the text before and after the point
-// of line `at`, or before the header when the point is at the end of the buffer.
+// of line `at`, or before the header when the point is at the end of the
+// buffer. They are chained up first and go into the buffer in one piece.
 struct Splice {
   Buffer* bp;
   Line* at;             // the line holding the point, or the header
@@ -29,7 +30,10 @@ struct Splice {
   std::string_view tail;
   Line* first = nullptr;
   Line* last = nullptr;
+  int64_t count = 0;        // lines in the chain first..last
   int64_t lastTextEnd = 0;  // where the inserted text ends in `last`
+  LineStore& store = ed().lines;
+  const int64_t limit = ed().files.lineLimit;
 
   bool at_header() const { return at == bp->headerLine; }
 
@@ -38,16 +42,43 @@ struct Splice {
   // becomes of the CR of a CR LF end: none, text of the line, or set aside
   // just past the text (see give_back_crs).
   bool add(std::string_view text, LineCr cr, bool isLast, bool touched) {
+    // Most lines are neither the first nor the last: only their own text.
+    if (first && !isLast && static_cast<int64_t>(text.size()) < limit) {
+      auto n = static_cast<int64_t>(text.size());
+      Line* lp = store.packed(n + (cr == LineCr::None ? 0 : 1));
+      if (lp) {
+        uint8_t* p = lp->text();
+        std::memcpy(p, text.data(), text.size());
+        if (cr != LineCr::None) {
+          p[n] = '\r';
+          if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
+        }
+        if (touched) lp->flags = LINE_TOUCHED;
+        lp->prev = last;
+        last->next = lp;
+        last = lp;
+        ++count;
+        lastTextEnd = lp->used;
+        return true;
+      }
+    }
+    return add_any(text, cr, isLast, touched);
+  }
+
+  [[gnu::noinline]] bool add_any(std::string_view text, LineCr cr, bool isLast, bool touched) {
     std::string_view pre = first ? std::string_view() : head;
     std::string_view post = isLast ? tail : std::string_view();
     int64_t n = static_cast<int64_t>(pre.size() + text.size() + post.size());
     int64_t crBytes = cr == LineCr::None ? 0 : 1;
-    if (n + (cr == LineCr::Text ? 1 : 0) > ed().files.lineLimit || n + crBytes > LINE_MAX_BYTES) {
+    if (n + (cr == LineCr::Text ? 1 : 0) > limit || n + crBytes > LINE_MAX_BYTES) {
       echo_message("Line is too large for this CPU architecture!");
       return false;
     }
-    Line* lp = line_alloc(n + crBytes);
-    if (!lp) return false;
+    Line* lp = store.packed(n + crBytes);
+    if (!lp) {
+      echo_message("Can't get %ld bytes.", {static_cast<long long>(n + crBytes + LINE_HEADER_BYTES)});
+      return false;
+    }
     uint8_t* p = lp->text();
     if (!pre.empty()) std::memcpy(p, pre.data(), pre.size());
     if (!text.empty()) std::memcpy(p + pre.size(), text.data(), text.size());
@@ -55,9 +86,13 @@ struct Splice {
     if (cr != LineCr::None) p[n] = '\r';
     if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
     if (touched) lp->flags |= LINE_TOUCHED;
-    line_link_before(bp, at, lp);
-    if (!first) first = lp;
+    lp->prev = last;
+    if (last)
+      last->next = lp;
+    else
+      first = lp;
     last = lp;
+    ++count;
     lastTextEnd = lp->used - static_cast<int64_t>(post.size());
     return true;
   }
@@ -95,6 +130,7 @@ struct Splice {
   // text after the point, so that nothing the buffer held is lost.
   void finish(bool whole, bool touched) {
     if (!first) return;
+    line_link_chain_before(bp, at, first, last, count);
     TextState& t = ed().text;
     for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
       if (wp->buffer != bp) continue;
@@ -112,7 +148,7 @@ struct Splice {
     if (whole) {
       line_retarget(at, first);
       line_unlink(bp, at);
-      mem_free(at);
+      line_dispose(at);
       return;
     }
     std::memmove(at->text(), at->text() + doto, static_cast<size_t>(at->used - doto));
@@ -202,8 +238,7 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     else
       bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
   }
-  int64_t added = 0;
-  for (Line* lp = s.first; lp && lp != s.at; lp = lp->next) ++added;
+  int64_t added = s.count;
   s.finish(complete, markTouched);
   if (s.first) {
     wp->topLine = top == s.at || top == bp->headerLine ? s.first : top;
@@ -240,7 +275,7 @@ int read_file_to_buffer(Buffer* bp, std::string_view path, bool leadingEmptyLine
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_READONLY));
   while (bp->headerLine->next != bp->headerLine) line_free_in(bp, bp->headerLine->next);
   auto append = [bp](std::string_view text) {
-    Line* lp = line_alloc(static_cast<int64_t>(text.size()));
+    Line* lp = line_alloc_packed(static_cast<int64_t>(text.size()));
     if (!lp) return false;
     if (!text.empty()) std::memcpy(lp->text(), text.data(), text.size());
     line_link_before(bp, bp->headerLine, lp);
