@@ -64,6 +64,8 @@ class LineStore {
   // The block packed lines go into now is finished: later lines start a new one.
   void close_filling();
 
+  // True for a line that lives in a block of packed lines.
+  bool holds_packed(const Line* lp) const { return block_of(lp) != nullptr; }
   // For tests and statistics.
   size_t packed_blocks() const { return blocks_.size(); }
   size_t single_lines() const { return singleCount_; }

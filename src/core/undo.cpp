@@ -199,7 +199,13 @@ UndoState::~UndoState() {
 }
 
 void undo_release_all() {
-  for (auto& [bp, s] : us().stacks) free_chain(s.top);
+  for (auto& [bp, s] : us().stacks) {
+    for (UndoRecord* r = s.top; r;) {
+      UndoRecord* next = r->next;
+      mem_free(r);
+      r = next;
+    }
+  }
   us().stacks.clear();
 }
 
