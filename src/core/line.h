@@ -49,6 +49,8 @@ int line_replace(int64_t len, std::string_view text, int flags);
 // 1-based number of `lp` in `bp`; the header counts as the line after the last;
 // 0 when the line is not in the buffer.
 int64_t line_number(Buffer* bp, Line* lp);
+// Tells the line index that `lp` is line `number` (found by a walk).
+void line_remember(Buffer* bp, Line* lp, int64_t number);
 // Number of lines of the buffer, the header not counted.
 inline int64_t line_count(const Buffer* bp) { return bp->lines.count; }
 

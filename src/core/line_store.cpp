@@ -28,6 +28,7 @@ constexpr size_t BLOCK_HEAD = LineStore::BLOCK_HEAD;
 // Blocks fill whole huge pages (see mem_alloc_pages).
 constexpr size_t BLOCK_MAPPING = size_t{2} << 20;
 constexpr size_t LINE_GUARD = sizeof(unsigned short);
+constexpr size_t BIG_LINE = size_t{1} << 20;
 static_assert(sizeof(SingleLink) % ALIGN == 0);
 
 size_t round_up(size_t n) { return (n + ALIGN - 1) / ALIGN * ALIGN; }
@@ -118,7 +119,10 @@ Line* LineStore::packed_slow(int64_t n) {
 Line* LineStore::single(int64_t capacity) {
   size_t room = std::min(round_up(LINE_HEADER_BYTES + static_cast<size_t>(capacity)) - LINE_HEADER_BYTES,
                          size_t{INT32_MAX});
-  void* m = mem_calloc(1, sizeof(SingleLink) + LINE_HEADER_BYTES + room);
+  size_t bytes = sizeof(SingleLink) + LINE_HEADER_BYTES + room;
+  // A very long line takes fresh pages: they come cleared, and untouched
+  // room costs nothing.
+  void* m = bytes >= BIG_LINE ? mem_alloc_pages(bytes) : mem_calloc(1, bytes);
   if (!m) return nullptr;
   auto* link = static_cast<SingleLink*>(m);
   link->prev = nullptr;

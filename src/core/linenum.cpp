@@ -27,6 +27,12 @@ void remember(Buffer* bp, Line* lp, int64_t number) {
   ix.nextSlot = (ix.nextSlot + 1) % LineIndex::ANCHORS;
 }
 
+}  // namespace
+
+void line_remember(Buffer* bp, Line* lp, int64_t number) { remember(bp, lp, number); }
+
+namespace {
+
 struct Cursor {
   Line* line;
   int64_t number;

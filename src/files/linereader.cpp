@@ -67,6 +67,7 @@ int LineReader::open(std::string_view path) {
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   fd_ = fd;
   size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : BLOCK_MAX;
+  fileSize_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   capacity_ = std::clamp(want, BLOCK_MIN, BLOCK_MAX);
   size_t words = (capacity_ + STRETCH - 1) / STRETCH;
   block_.reset(new char[words * STRETCH]());
@@ -86,6 +87,7 @@ bool LineReader::fill() {
     }
     pos_ = 0;
     end_ = static_cast<size_t>(got);
+    readSoFar_ += static_cast<uint64_t>(got);
     find_newlines();
     if (got == 0) eof_ = true;
     return true;
@@ -131,6 +133,12 @@ int LineReader::next_slow(std::string_view& line, bool& crlf, int64_t limit) {
           return FILE_LONG_LINE;
         }
         return FILE_OK;
+      }
+      if (!spanning && fileSize_ > readSoFar_) {
+        // A line that runs past the block: room for the rest of the file at
+        // most (so a file of one long line is copied once), the limit at most.
+        size_t rest = n + static_cast<size_t>(fileSize_ - readSoFar_);
+        pending_.reserve(std::min(rest, max + 1));
       }
       pending_.append(start, n);
       spanning = true;

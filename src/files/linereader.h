@@ -70,6 +70,8 @@ class LineReader {
   bool eof_ = false;
   bool error_ = false;
   std::string pending_;  // a line that runs over the end of a block
+  uint64_t fileSize_ = 0;   // of a regular file, as it was opened
+  uint64_t readSoFar_ = 0;
   // One bit for each byte of the block that is an LF.
   std::unique_ptr<uint64_t[]> lfBits_;
   size_t lfWords_ = 0;

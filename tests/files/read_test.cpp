@@ -58,6 +58,8 @@ TEST(FileRead, LineEndsRoundTripByteForByte) {
       {std::string("\0\r\n\0", 4), 2, "(Read 1 line)", true, std::string("\0", 1)},
       {everyByte + everyByte, 3, "Read 2 lines", false, everyByte.substr(0, 10)},
       {std::string(300000, 'q') + "\nz", 2, "(Read 1 line)", false, std::string(300000, 'q')},
+      // A line longer than the reader's blocks, in a block of its own.
+      {std::string(2500000, 'w') + "\r\nz", 2, "(Read 1 line)", true, std::string(2500000, 'w')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "file " << testing::PrintToString(c.bytes.substr(0, 20)));
