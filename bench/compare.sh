@@ -31,13 +31,14 @@ fi
 cmake --build "$BUILD" --target wqrn quern_bench_data >/dev/null || { echo "compare.sh: build failed" >&2; exit 1; }
 echo "Making the test files in $DATA (kept for later runs)..."
 "$BUILD/quern_bench_data" "$DATA" || exit 1
+DATA=$(realpath "$DATA")
 
 WQRN=$(realpath "$BUILD/wqrn")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quern-compare-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home"
 export QNHOME="$WORK/home"  # no startup file of the user's changes what is measured
-COPY="$WORK/copy"
+COPY="$WORK/copy0"
 HAVE_VIM=$(command -v vim || true)
 HAVE_EMACS=$(command -v emacs || true)
 
@@ -122,21 +123,42 @@ open_row() {
   run_row "$title" "$F"
 }
 
-# Opening a file, changing line N and saving it. Every run starts from a
-# fresh copy with nothing left to flush; cp + sync is the floor for writing
-# the file back safely.
+# Every run of a row that writes gets a file of its own, with nothing left to
+# flush, so that no timed run pays for freeing the file of the run before
+# (slow where the file system discards freed blocks). What a tool itself
+# frees when it saves (sed and vim replace the file; Quern keeps the old one
+# as the backup) stays in its time. The files go when the row is done.
+COPIES=0
+fresh_name() {
+  COPIES=$((COPIES + 1))
+  COPY="$WORK/copy$COPIES"
+  sync
+}
+fresh_copy() {
+  fresh_name
+  cp "$1" "$COPY" && sync
+}
+drop_copies() {
+  rm -f "$WORK"/copy*
+  sync
+}
+
+# Opening a file, changing line N and saving it (the first save makes a
+# backup: a second name for the old file, see src/files/backup.cpp). cp + sync
+# is the floor for writing the file back safely.
 change_row() {
   local title=$1 F=$2
   local N=$(($(wc -l <"$F") / 2))
-  local fresh="cp \"$F\" \"\$COPY\" && sync"
+  local fresh="fresh_copy \"$F\""
   NAMES=(); SETUPS=(); CMDS=()
   add "wqrn --batch (goto, insert, save)" "$fresh" "\"\$WQRN\" --batch \"\$COPY\" -x goto-line_$N -x insert-chars_X -x save-buffer"
-  add "cp FILE COPY && sync COPY" "rm -f \"\$COPY\"; sync" "sh -c 'cp \"\$1\" \"\$2\" && sync \"\$2\"' sh \"$F\" \"\$COPY\""
+  add "cp FILE COPY && sync COPY" "fresh_name" "sh -c 'cp \"\$1\" \"\$2\" && sync \"\$2\"' sh \"$F\" \"\$COPY\""
   add "sed -i 'Ns/^/X/'" "$fresh" "sed -i '${N}s/^/X/' \"\$COPY\""
   [ -n "$HAVE_VIM" ] && add "vim -es (Ns/^/X/, wq)" "$fresh" "vim -u NONE -i NONE -N -n -es -c '${N}s/^/X/' -c 'wq' \"\$COPY\""
-  [ -n "$HAVE_EMACS" ] && add "emacs --batch (insert, save)" "$fresh" "emacs -Q --batch --eval '(progn (find-file \"$COPY\") (goto-char (point-min)) (forward-line $((N - 1))) (insert \"X\") (save-buffer) (kill-emacs 0))'"
+  [ -n "$HAVE_EMACS" ] && add "emacs --batch (insert, save)" "$fresh" "emacs -Q --batch --eval \"(progn (find-file \\\"\$COPY\\\") (goto-char (point-min)) (forward-line $((N - 1))) (insert \\\"X\\\") (save-buffer) (kill-emacs 0))\""
   run_row "$title" "$F"
   same_as_sed "${CMDS[0]}" "sed -i '${N}s/^/X/' \"\$COPY\"" "$F"
+  drop_copies
 }
 
 # Quern's file and sed's must be the same bytes, or the figures mean nothing.
@@ -154,14 +176,15 @@ same_as_sed() { # quern-command sed-command file
 # Typing at the end of the one long line and saving.
 type_end_row() {
   local title=$1 F=$2
-  local fresh="cp \"$F\" \"\$COPY\" && sync"
+  local fresh="fresh_copy \"$F\""
   NAMES=(); SETUPS=(); CMDS=()
   add "wqrn --batch (end, insert, save)" "$fresh" "\"\$WQRN\" --batch \"\$COPY\" -x end-of-line -x insert-chars_X -x save-buffer"
   add "sed -i 's/\$/X/'" "$fresh" "sed -i 's/\$/X/' \"\$COPY\""
-  add "cp FILE COPY && sync COPY" "rm -f \"\$COPY\"; sync" "sh -c 'cp \"\$1\" \"\$2\" && sync \"\$2\"' sh \"$F\" \"\$COPY\""
+  add "cp FILE COPY && sync COPY" "fresh_name" "sh -c 'cp \"\$1\" \"\$2\" && sync \"\$2\"' sh \"$F\" \"\$COPY\""
   [ -n "$HAVE_VIM" ] && add "vim -es (s/\$/X/, wq)" "$fresh" "vim -u NONE -i NONE -N -n -es -c 's/\$/X/' -c 'wq' \"\$COPY\""
   run_row "$title" "$F"
   same_as_sed "${CMDS[0]}" "${CMDS[1]}" "$F"
+  drop_copies
 }
 
 echo "wqrn: $WQRN; $RUNS runs per figure; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
