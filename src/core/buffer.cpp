@@ -125,10 +125,10 @@ void buffer_destroy(Buffer* bp) {
   Line* lp = header->next;
   while (lp != header) {
     Line* next = lp->next;
-    mem_free(lp);
+    line_dispose(lp);
     lp = next;
   }
-  mem_free(header);
+  line_dispose(header);
   delete bp;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/alloc.h"
 #include "core/buffer.h"
+#include "core/undo.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -22,14 +23,25 @@ Editor::Editor(std::unique_ptr<FrontEnd> frontEnd) : frontEnd_(std::move(frontEn
 
 Editor::~Editor() {
   EditorScope scope(*this);
-  while (EditorWindow* wp = text.wheadp) {
-    text.wheadp = wp->next;
+  editor_release(*this);
+}
+
+void editor_release(Editor& e) {
+  EditorScope scope(e);
+  TextState& t = e.text;
+  undo_release_all();
+  while (EditorWindow* wp = t.wheadp) {
+    t.wheadp = wp->next;
     delete wp;
   }
-  while (Buffer* bp = text.bheadp) {
-    text.bheadp = bp->next;
-    buffer_destroy(bp);
+  t.curwp = nullptr;
+  t.curbp = nullptr;
+  // The lines go with their blocks: no buffer is walked, however long.
+  while (Buffer* bp = t.bheadp) {
+    t.bheadp = bp->next;
+    delete bp;
   }
+  e.lines.release_all();
 }
 
 Editor& ed() { return *g_editor; }

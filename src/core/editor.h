@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/line_store.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "dispatch/keymap.h"
@@ -232,6 +233,7 @@ class Editor {
 
   FrontEnd& fe() { return *frontEnd_; }
 
+  LineStore lines;  // first in, last out: every line of the other parts lives here
   TextState text;
   KillState kill;
   UndoState undo;
@@ -266,6 +268,9 @@ class EditorScope {
 
 // Creates the first buffer "*scratch*" and its window (panics on failure).
 void editor_start(Editor& e);
+// Lets go of every window, buffer, undo record and line at once, as the
+// editor ends; the line store's blocks go whole.
+void editor_release(Editor& e);
 
 // Shows an allocator report: message, beep and a short pause.
 void alloc_report(const char* message);

@@ -85,29 +85,46 @@ void replace_line(Buffer* bp, Line* old, Line* replacement) {
   old->next->prev = replacement;
   lineindex_replaced(bp, old, replacement);
   move_positions(old, 0, replacement, 0);
-  mem_free(old);
+  line_dispose(old);
 }
 
 }  // namespace
 
 int64_t line_spare(int64_t n) { return std::max<int64_t>(16, n / 4); }
 
+namespace {
+
+void no_memory(int64_t n) {
+  echo_message("Can't get %ld bytes.", {static_cast<long long>(n + static_cast<int64_t>(LINE_HEADER_BYTES))});
+}
+
+}  // namespace
+
 Line* line_alloc(int64_t n) {
   if (n < 0 || n > LINE_MAX_BYTES) {
     too_large();
     return nullptr;
   }
-  int64_t capacity = std::min<int64_t>((n + 3) & ~int64_t{3}, LINE_MAX_BYTES);
-  size_t bytes = sizeof(Line) + static_cast<size_t>(capacity);
-  auto* lp = static_cast<Line*>(mem_calloc(1, bytes));
+  Line* lp = ed().lines.single(n);
   if (!lp) {
-    echo_message("Can't get %ld bytes.", {static_cast<long long>(bytes)});
+    no_memory(n);
     return nullptr;
   }
-  lp->size = static_cast<int32_t>(capacity);
   lp->used = static_cast<int32_t>(n);
   return lp;
 }
+
+Line* line_alloc_packed(int64_t n) {
+  if (n < 0 || n > LINE_MAX_BYTES) {
+    too_large();
+    return nullptr;
+  }
+  Line* lp = ed().lines.packed(n);
+  if (!lp) no_memory(n);
+  return lp;
+}
+
+void line_dispose(Line* lp) { ed().lines.dispose(lp); }
 
 Line* line_alloc_spare(int64_t n) {
   if (n < 0 || n > LINE_MAX_BYTES) {
@@ -160,7 +177,7 @@ void line_retarget(Line* old, Line* replacement) {
 void line_free_in(Buffer* bp, Line* lp) {
   line_retarget(lp, nullptr);
   line_unlink(bp, lp);
-  mem_free(lp);
+  line_dispose(lp);
 }
 
 void line_free(Line* lp) { line_free_in(cur_buffer(), lp); }
@@ -329,7 +346,7 @@ int line_join_next() {
     }
     move_positions(lp2, 0, lp, len);
     line_unlink(bp, lp2);
-    mem_free(lp2);
+    line_dispose(lp2);
     return TRUE;
   }
 
@@ -340,7 +357,7 @@ int line_join_next() {
   if (len > 0 || lp2->used > 0) nl->flags |= LINE_TOUCHED;
   line_unlink(bp, lp2);
   move_positions(lp2, 0, nl, len);
-  mem_free(lp2);
+  line_dispose(lp2);
   replace_line(bp, lp, nl);
   return TRUE;
 }

@@ -35,7 +35,7 @@ Line* line_at(Buffer* bp, int64_t number) {
     --at;
   }
   // Remember a line reached by a long walk, so that edits near it stay cheap.
-  if (distance > 1) line_number(bp, from);
+  if (distance > 1) line_remember(bp, from, number);
   return from;
 }
 

@@ -27,6 +27,12 @@ void remember(Buffer* bp, Line* lp, int64_t number) {
   ix.nextSlot = (ix.nextSlot + 1) % LineIndex::ANCHORS;
 }
 
+}  // namespace
+
+void line_remember(Buffer* bp, Line* lp, int64_t number) { remember(bp, lp, number); }
+
+namespace {
+
 struct Cursor {
   Line* line;
   int64_t number;
@@ -102,6 +108,17 @@ void line_link_after(Buffer* bp, Line* at, Line* lp) {
 
 void line_link_before(Buffer* bp, Line* at, Line* lp) {
   line_link_after(bp, at->prev, lp);
+}
+
+void line_link_chain_before(Buffer* bp, Line* at, Line* first, Line* last, int64_t count) {
+  Line* before = at->prev;
+  int64_t n = before == bp->headerLine ? 0 : line_number(bp, before);
+  shift_anchors(bp, n + 1, count);
+  first->prev = before;
+  last->next = at;
+  before->next = first;
+  at->prev = last;
+  bp->lines.count += count;
 }
 
 void line_unlink(Buffer* bp, Line* lp) {

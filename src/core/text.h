@@ -1,6 +1,7 @@
 // Lines, buffers and editor-window records.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,10 @@ constexpr uint8_t LINE_SELECTED = 0x02;
 constexpr uint8_t LINE_LISTED = 0x04;
 constexpr uint8_t LINE_REPAINT = 0x08;
 
-// One line of text: a header followed in the same block by `size` bytes.
-// The newline is not stored; any byte value may appear in the text.
+// One line of text: a small header followed at once by `size` bytes (the
+// text starts right after `flags`, in what would be the struct's padding).
+// The newline is not stored; any byte value may appear in the text. Lines
+// are made only by the line store (core/line_store.h), never copied.
 struct Line {
   Line* next;
   Line* prev;
@@ -23,10 +26,17 @@ struct Line {
   int32_t used;  // bytes in use
   uint8_t flags;
 
-  uint8_t* text() { return reinterpret_cast<uint8_t*>(this + 1); }
-  const uint8_t* text() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+  Line() = default;
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  uint8_t* text() { return &flags + 1; }
+  const uint8_t* text() const { return &flags + 1; }
   uint8_t get(int32_t i) const { return text()[i]; }
 };
+// Bytes of a line's header: where its text starts.
+constexpr size_t LINE_HEADER_BYTES = offsetof(Line, flags) + 1;
+static_assert(LINE_HEADER_BYTES == 25);
 
 // Buffer flags.
 constexpr uint8_t BF_CHANGED = 0x01;

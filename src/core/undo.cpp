@@ -22,7 +22,7 @@ void free_record(UndoRecord* r) {
   Line* c = r->firstCopy;
   while (c) {
     Line* next = c->next;
-    mem_free(c);
+    line_dispose(c);
     c = next;
   }
   mem_free(r);
@@ -197,6 +197,17 @@ void restore_flags(Buffer* bp, const UndoStack& s, const UndoRecord* r) {
 
 UndoState::~UndoState() {
   for (auto& [bp, s] : stacks) free_chain(s.top);
+}
+
+void undo_release_all() {
+  for (auto& [bp, s] : us().stacks) {
+    for (UndoRecord* r = s.top; r;) {
+      UndoRecord* next = r->next;
+      mem_free(r);
+      r = next;
+    }
+  }
+  us().stacks.clear();
 }
 
 bool undo_begin() {

@@ -37,6 +37,9 @@ bool undo_add(Line* lp, int64_t delta);
 // Drops a buffer's whole history, with "Resource Error! Undo stack reset for
 // buffer '%s'." when asked and there was one.
 void undo_discard(Buffer* bp, bool message);
+// Frees every record of every buffer as the editor ends; the copies of lines
+// they hold go with the line store's blocks.
+void undo_release_all();
 // Where the point goes when the newest command's records are undone.
 void undo_set_start(int64_t line, int32_t offset);
 void undo_set_group(int64_t tag);

@@ -1,22 +1,10 @@
-// Display columns of the characters of a line. A byte of 0x80 and above is
-// one column (shown as its Latin-1 character); a UTF-8 mode would change only
-// char_width, char_next and char_cell.
+// Display columns of the characters of a line (char_width and char_next are
+// inline in display.h).
 #include <algorithm>
 
 #include "display/display.h"
 
 namespace quern {
-
-int char_width(const Line* lp, int32_t offset, int64_t col) {
-  uint8_t c = lp->get(offset);
-  if (c == '\t') {
-    int tab = std::max(1, ed().display.tabWidth);
-    return tab - static_cast<int>(col % tab);
-  }
-  return c < 0x20 ? 2 : 1;
-}
-
-int32_t char_next(const Line* lp, int32_t offset) { return offset + 1; }
 
 char char_cell(const Line* lp, int32_t offset, int i) {
   uint8_t c = lp->get(offset);
@@ -28,7 +16,16 @@ char char_cell(const Line* lp, int32_t offset, int i) {
 int64_t display_column(const Line* lp, int32_t offset) {
   int32_t end = std::min(offset, lp->used);
   int64_t col = 0;
-  for (int32_t i = 0; i < end; i = char_next(lp, i)) col += char_width(lp, i, col);
+  int32_t i = 0;
+  while (i < end) {
+    if (end - i >= 8 && plain_eight(lp, i)) {
+      i += 8;
+      col += 8;
+      continue;
+    }
+    col += char_width(lp, i, col);
+    i = char_next(lp, i);
+  }
   return col;
 }
 

@@ -2,6 +2,7 @@
 // selection highlight. Everything is drawn through the front end.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/editor.h"
@@ -50,9 +51,28 @@ void mark_windows(int flags);
 void clear_window_flags(int flags);
 
 // Character cells. These two are the only places that know how wide a
-// character is and where the next one starts.
-int char_width(const Line* lp, int32_t offset, int64_t col);
-int32_t char_next(const Line* lp, int32_t offset);
+// character is and where the next one starts (inline: loops over long lines
+// call them once per byte). A byte of 0x80 and above is one column (shown as
+// its Latin-1 character); a UTF-8 mode would change only these and char_cell.
+inline int char_width(const Line* lp, int32_t offset, int64_t col) {
+  uint8_t c = lp->get(offset);
+  if (c >= 0x20) return 1;
+  if (c == '\t') {
+    int tab = ed().display.tabWidth > 1 ? ed().display.tabWidth : 1;
+    return tab - static_cast<int>(col % tab);
+  }
+  return 2;
+}
+inline int32_t char_next(const Line* lp, int32_t offset) { return offset + 1; }
+// True when the 8 bytes at `offset` (all inside the line) are 8 characters of
+// one column each, so that long lines are measured 8 bytes at a time. Part of
+// the same rule as char_width: no control character, no tab.
+inline bool plain_eight(const Line* lp, int32_t offset) {
+  uint64_t x;
+  std::memcpy(&x, lp->text() + offset, sizeof x);
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  return ((x - ones * 0x20) & ~x & (ones * 0x80)) == 0;  // no byte below 0x20
+}
 // The i-th cell of the character at `offset`: blanks for a tab, "^X" for a
 // control character, the byte itself otherwise.
 char char_cell(const Line* lp, int32_t offset, int i);

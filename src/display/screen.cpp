@@ -102,7 +102,13 @@ void build_line_row(int r, const EditorWindow* wp, Line* lp) {
   int out = 0;
   int64_t col = 0;
   if (lp) {
-    for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
+    // Far to the right in a long line: skip to the left column quickly.
+    int32_t start = 0;
+    while (col + 8 <= left && lp->used - start >= 8 && plain_eight(lp, start)) {
+      start += 8;
+      col += 8;
+    }
+    for (int32_t off = start; off < lp->used && out < cols; off = char_next(lp, off)) {
       int w = char_width(lp, off, col);
       if (col + w <= left) {
         col += w;

@@ -26,7 +26,14 @@ BackupResult make_backup(std::string_view fileName) {
     ::close(fd);
     return BackupResult::Failed;
   }
-  // The backup keeps the file's permissions: a private file has a private backup.
+  // A file with one name gets the backup's name as a second one: no byte is
+  // copied. Saving writes a new file and renames it over the old name, so the
+  // backup keeps the old text; it has the file's permissions, being the file.
+  if (st.st_nlink == 1 && link_in_place(source, backup_name(source))) {
+    ::close(fd);
+    return BackupResult::Made;
+  }
+  // Elsewhere a copy; it keeps the file's permissions: a private file has a private backup.
   SafeWriter out;
   bool ok = out.open(backup_name(source), &st);
   constexpr size_t CHUNK = size_t{1} << 20;

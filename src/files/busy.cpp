@@ -8,13 +8,11 @@
 
 namespace quern {
 
-BusyYield::BusyYield() : last_(std::chrono::steady_clock::now()) {}
+BusyYield::BusyYield()
+    : last_(std::chrono::steady_clock::now()), enabled_(ed().text.startupFinished), every_(ed().text.yieldRate / 2) {}
 
-bool BusyYield::step(bool stoppable) {
+bool BusyYield::yield(bool stoppable) {
   TextState& t = ed().text;
-  if (!t.startupFinished) return false;
-  // The clock is looked at only every so many steps.
-  if (++count_ < t.yieldRate / 2) return false;
   count_ = 0;
   auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(t.yieldRate)) return false;

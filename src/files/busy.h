@@ -11,11 +11,18 @@ class BusyYield {
   BusyYield();
   // Counts one step; true when the loop may be stopped and the user typed
   // C-g (the C-g is then taken out of the input).
-  bool step(bool stoppable = true);
+  bool step(bool stoppable = true) {
+    if (!enabled_ || ++count_ < every_) return false;
+    return yield(stoppable);
+  }
 
  private:
+  bool yield(bool stoppable);
+
   std::chrono::steady_clock::time_point last_;
   int64_t count_ = 0;
+  bool enabled_;    // only once start-up is over
+  int64_t every_;   // steps between looks at the clock
 };
 
 }  // namespace quern

@@ -16,8 +16,12 @@
 namespace quern {
 namespace {
 
+// What happens to the CR of a line that ended in CR LF.
+enum class LineCr { None, Text, SetAside };
+
 // Where the lines of a file go: between the text before and after the point
-// of line `at`, or before the header when the point is at the end of the buffer.
+// of line `at`, or before the header when the point is at the end of the
+// buffer. They are chained up first and go into the buffer in one piece.
 struct Splice {
   Buffer* bp;
   Line* at;             // the line holding the point, or the header
@@ -26,32 +30,82 @@ struct Splice {
   std::string_view tail;
   Line* first = nullptr;
   Line* last = nullptr;
+  int64_t count = 0;        // lines in the chain first..last
   int64_t lastTextEnd = 0;  // where the inserted text ends in `last`
+  LineStore& store = ed().lines;
+  const int64_t limit = ed().files.lineLimit;
 
   bool at_header() const { return at == bp->headerLine; }
 
   // Adds one line of the file; the first takes the text before the point in
-  // front of it, the last the text after the point behind it.
-  bool add(std::string_view text, bool isLast, bool touched) {
+  // front of it, the last the text after the point behind it. `cr` tells what
+  // becomes of the CR of a CR LF end: none, text of the line, or set aside
+  // just past the text (see give_back_crs).
+  bool add(std::string_view text, LineCr cr, bool isLast, bool touched) {
+    // Most lines are neither the first nor the last: only their own text.
+    if (first && !isLast && static_cast<int64_t>(text.size()) < limit) {
+      auto n = static_cast<int64_t>(text.size());
+      Line* lp = store.packed(n + (cr == LineCr::None ? 0 : 1));
+      if (lp) {
+        uint8_t* p = lp->text();
+        std::memcpy(p, text.data(), text.size());
+        if (cr != LineCr::None) {
+          p[n] = '\r';
+          if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
+        }
+        if (touched) lp->flags = LINE_TOUCHED;
+        lp->prev = last;
+        last->next = lp;
+        last = lp;
+        ++count;
+        lastTextEnd = lp->used;
+        return true;
+      }
+    }
+    return add_any(text, cr, isLast, touched);
+  }
+
+  [[gnu::noinline]] bool add_any(std::string_view text, LineCr cr, bool isLast, bool touched) {
     std::string_view pre = first ? std::string_view() : head;
     std::string_view post = isLast ? tail : std::string_view();
     int64_t n = static_cast<int64_t>(pre.size() + text.size() + post.size());
-    if (n > ed().files.lineLimit) {
+    int64_t crBytes = cr == LineCr::None ? 0 : 1;
+    if (n + (cr == LineCr::Text ? 1 : 0) > limit || n + crBytes > LINE_MAX_BYTES) {
       echo_message("Line is too large for this CPU architecture!");
       return false;
     }
-    Line* lp = line_alloc(n);
-    if (!lp) return false;
+    Line* lp = store.packed(n + crBytes);
+    if (!lp) {
+      echo_message("Can't get %ld bytes.", {static_cast<long long>(n + crBytes + LINE_HEADER_BYTES)});
+      return false;
+    }
     uint8_t* p = lp->text();
     if (!pre.empty()) std::memcpy(p, pre.data(), pre.size());
     if (!text.empty()) std::memcpy(p + pre.size(), text.data(), text.size());
     if (!post.empty()) std::memcpy(p + pre.size() + text.size(), post.data(), post.size());
+    if (cr != LineCr::None) p[n] = '\r';
+    if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
     if (touched) lp->flags |= LINE_TOUCHED;
-    line_link_before(bp, at, lp);
-    if (!first) first = lp;
+    lp->prev = last;
+    if (last)
+      last->next = lp;
+    else
+      first = lp;
     last = lp;
-    lastTextEnd = static_cast<int64_t>(pre.size() + text.size());
+    ++count;
+    lastTextEnd = lp->used - static_cast<int64_t>(post.size());
     return true;
+  }
+
+  // Every line added so far ended in CR LF and had its CR set aside; a line
+  // without one means the file is no CR LF file, and each CR is text again.
+  void give_back_crs() {
+    if (!first) return;
+    for (Line* lp = first;; lp = lp->next) {
+      ++lp->used;
+      if (lp == last) break;
+    }
+    lastTextEnd = last->used;
   }
 
   // Where a position on the split line goes now that the file's lines
@@ -76,6 +130,7 @@ struct Splice {
   // text after the point, so that nothing the buffer held is lost.
   void finish(bool whole, bool touched) {
     if (!first) return;
+    line_link_chain_before(bp, at, first, last, count);
     TextState& t = ed().text;
     for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
       if (wp->buffer != bp) continue;
@@ -93,7 +148,7 @@ struct Splice {
     if (whole) {
       line_retarget(at, first);
       line_unlink(bp, at);
-      mem_free(at);
+      line_dispose(at);
       return;
     }
     std::memmove(at->text(), at->text() + doto, static_cast<size_t>(at->used - doto));
@@ -127,13 +182,12 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     if (visit) bp->flags |= BF_READONLY;
     return InsertResult::Stopped;
   }
-  if (visit) {
-    // The first line's end decides; a file without one keeps the default.
-    if (t.crDefault)
-      bp->stateFlags |= BF_CRLF;
-    else
-      bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
-  }
+  // Line ends. A visited file is written back with CR LF only when every
+  // line of it ended in CR LF (the last may have no end); otherwise each CR
+  // stays in the text, so that the file is written back byte for byte. A file
+  // inserted into a buffer takes that buffer's line ends.
+  bool stripping = visit || (bp->stateFlags & BF_CRLF);
+  bool undecided = visit;  // no line has shown yet that the file is not CR LF
   // One undo step takes the whole file back out: it holds the point's line
   // as it was and, at the end, how many lines took its place.
   bool undoing = recordUndo && undo_begin();
@@ -156,16 +210,15 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     bool crlf = false;
     status = in.next(line, crlf, limit);
     if (status == FILE_OK) {
-      if (visit && count == 0) {
-        if (crlf)
-          bp->stateFlags |= BF_CRLF;
-        else
-          bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+      if (!crlf && undecided) {
+        undecided = stripping = false;
+        s.give_back_crs();
       }
-      if (!s.add(line, false, markTouched)) break;
+      LineCr cr = !crlf ? LineCr::None : stripping ? LineCr::SetAside : LineCr::Text;
+      if (!s.add(line, cr, false, markTouched)) break;
       ++count;
     } else if (status == FILE_EOF) {
-      complete = s.add(line, true, markTouched);
+      complete = s.add(line, LineCr::None, true, markTouched);
       break;
     } else {
       echo_message(status == FILE_LONG_LINE ? "Line is too large for this CPU architecture!" : "File read error");
@@ -177,8 +230,15 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     }
   }
 
-  int64_t added = 0;
-  for (Line* lp = s.first; lp && lp != s.at; lp = lp->next) ++added;
+  if (visit) {
+    // A file without a single line end keeps the default.
+    bool crlfFile = count > 0 ? stripping : t.crDefault;
+    if (crlfFile)
+      bp->stateFlags |= BF_CRLF;
+    else
+      bp->stateFlags &= static_cast<uint8_t>(~BF_CRLF);
+  }
+  int64_t added = s.count;
   s.finish(complete, markTouched);
   if (s.first) {
     wp->topLine = top == s.at || top == bp->headerLine ? s.first : top;
@@ -215,7 +275,7 @@ int read_file_to_buffer(Buffer* bp, std::string_view path, bool leadingEmptyLine
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_READONLY));
   while (bp->headerLine->next != bp->headerLine) line_free_in(bp, bp->headerLine->next);
   auto append = [bp](std::string_view text) {
-    Line* lp = line_alloc(static_cast<int64_t>(text.size()));
+    Line* lp = line_alloc_packed(static_cast<int64_t>(text.size()));
     if (!lp) return false;
     if (!text.empty()) std::memcpy(lp->text(), text.data(), text.size());
     line_link_before(bp, bp->headerLine, lp);

@@ -29,7 +29,7 @@ bool write_file_line(SafeWriter& out, std::string_view text, bool crlf) {
   return out.write(text) && out.write(crlf ? "\r\n" : "\n");
 }
 
-bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, bool crlf) {
+bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, bool crlf, std::vector<Line*>* touched) {
   Line* header = bp->headerLine;
   Line* lp = range ? range->first : header->next;
   Line* end = range ? range->last : header->prev;
@@ -40,6 +40,7 @@ bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, boo
     int32_t from = range && lp == range->first ? std::min(range->firstOffset, lp->used) : 0;
     int32_t to = range && lp == range->last ? std::min(range->lastOffset, lp->used) : lp->used;
     if (!out.write(line_view(lp, from, std::max(from, to)))) return false;
+    if (touched && (lp->flags & LINE_TOUCHED)) touched->push_back(lp);
     if (lp == end || lp->next == header) break;
     if (!out.write(eol)) return false;
     lp = lp->next;
@@ -52,10 +53,17 @@ int write_buffer_to_file(std::string_view path, Buffer* bp, const TextRange* ran
   SafeWriter out;
   if (!out.open(path)) return FALSE;
   bool crlf = bp->stateFlags & BF_CRLF;
-  if (!write_buffer_lines(out, bp, range, crlf) || !out.commit()) return FALSE;
-  if (clearTouched)
+  // The touched lines are noted while writing, so that clearing their marks
+  // after the write does not walk the buffer a second time.
+  std::vector<Line*> touched;
+  bool noting = clearTouched && !range;
+  if (!write_buffer_lines(out, bp, range, crlf, noting ? &touched : nullptr) || !out.commit()) return FALSE;
+  if (noting) {
+    for (Line* lp : touched) lp->flags &= static_cast<uint8_t>(~LINE_TOUCHED);
+  } else if (clearTouched) {
     for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next)
       lp->flags &= static_cast<uint8_t>(~LINE_TOUCHED);
+  }
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next)
     if (wp->buffer == bp) wp->flags |= WF_MODE;
   echo_message("Wrote %s", {path});

@@ -1,6 +1,7 @@
 // Writing buffer text to files through the safe writer.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 #include "files/safewrite.h"
@@ -24,7 +25,9 @@ bool write_file_line(SafeWriter& out, std::string_view text, bool crlf);
 // The lines of `bp`, or only `range` of them, with a line end between two
 // lines and none after the last, so that a read and a write give back the
 // file byte for byte.
-bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, bool crlf);
+// With `touched`, the written lines that carry LINE_TOUCHED are listed there.
+bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, bool crlf,
+                        std::vector<Line*>* touched = nullptr);
 
 // Writes the whole buffer (or `range`) to `path` with the buffer's line ends
 // and shows "Wrote %s" once the file is in place. With `clearTouched` every

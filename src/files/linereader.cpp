@@ -1,4 +1,6 @@
-// Reading lines in blocks of up to a megabyte, splitting with memchr.
+// Reading lines in blocks of up to a megabyte. Line ends are found 64 bytes
+// at a time: for short lines that is several times quicker than a memchr
+// call per line.
 #include "files/linereader.h"
 
 #include <fcntl.h>
@@ -7,14 +9,41 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quern {
 namespace {
 
 constexpr size_t BLOCK_MAX = size_t{1} << 20;
 constexpr size_t BLOCK_MIN = size_t{1} << 12;
+constexpr size_t STRETCH = 64;
+
+// One bit for each LF among the 64 bytes at `p`.
+uint64_t newline_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  auto part = [&](int i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+#else
+  uint64_t bits = 0;
+  for (size_t i = 0; i < STRETCH; ++i) bits |= static_cast<uint64_t>(p[i] == '\n') << i;
+  return bits;
+#endif
+}
 
 }  // namespace
+
+void LineReader::find_newlines() {
+  lfWords_ = (end_ + STRETCH - 1) / STRETCH;
+  const char* p = block_.get();
+  for (size_t w = 0; w < lfWords_; ++w) lfBits_[w] = newline_bits(p + w * STRETCH);  // the block is padded
+  if (end_ % STRETCH) lfBits_[lfWords_ - 1] &= (uint64_t{1} << (end_ % STRETCH)) - 1;
+}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -38,8 +67,13 @@ int LineReader::open(std::string_view path) {
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   fd_ = fd;
   size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : BLOCK_MAX;
+  fileSize_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   capacity_ = std::clamp(want, BLOCK_MIN, BLOCK_MAX);
-  block_.reset(new char[capacity_]);
+  size_t words = (capacity_ + STRETCH - 1) / STRETCH;
+  block_.reset(new char[words * STRETCH]());
+  // One word more than the block needs: next_newline may look at the word
+  // just past the text.
+  lfBits_.reset(new uint64_t[words + 1]());
   return FILE_OK;
 }
 
@@ -53,12 +87,14 @@ bool LineReader::fill() {
     }
     pos_ = 0;
     end_ = static_cast<size_t>(got);
+    readSoFar_ += static_cast<uint64_t>(got);
+    find_newlines();
     if (got == 0) eof_ = true;
     return true;
   }
 }
 
-int LineReader::next(std::string_view& line, bool& crlf, int64_t limit) {
+int LineReader::next_slow(std::string_view& line, bool& crlf, int64_t limit) {
   crlf = false;
   line = {};
   if (fd_ < 0 || error_) return FILE_ERROR;
@@ -68,9 +104,9 @@ int LineReader::next(std::string_view& line, bool& crlf, int64_t limit) {
   for (;;) {
     if (pos_ < end_) {
       const char* start = block_.get() + pos_;
-      size_t avail = end_ - pos_;
-      const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-      size_t n = nl ? static_cast<size_t>(nl - start) : avail;
+      size_t lf = next_newline(pos_);
+      bool nl = lf < end_;
+      size_t n = lf - pos_;
       // One byte over the limit may be the CR of a CR LF.
       if ((spanning ? pending_.size() : 0) + n > max + 1) {
         if (!spanning) pending_.clear();
@@ -97,6 +133,12 @@ int LineReader::next(std::string_view& line, bool& crlf, int64_t limit) {
           return FILE_LONG_LINE;
         }
         return FILE_OK;
+      }
+      if (!spanning && fileSize_ > readSoFar_) {
+        // A line that runs past the block: room for the rest of the file at
+        // most (so a file of one long line is copied once), the limit at most.
+        size_t rest = n + static_cast<size_t>(fileSize_ - readSoFar_);
+        pending_.reserve(std::min(rest, max + 1));
       }
       pending_.append(start, n);
       spanning = true;

@@ -32,10 +32,35 @@ class LineReader {
   // the text after the last LF, after which there is nothing more.
   // FILE_ERROR: a read error. FILE_LONG_LINE: the line is longer than
   // `limit`; `line` holds its first `limit` bytes. The view lasts until the next call.
-  int next(std::string_view& line, bool& crlf, int64_t limit);
+  int next(std::string_view& line, bool& crlf, int64_t limit) {
+    // The common case inline: a line that ends inside the block.
+    if (pos_ < end_ && !error_) {
+      size_t lf = next_newline(pos_);
+      size_t n = lf - pos_;
+      if (lf < end_ && static_cast<int64_t>(n) <= limit) {
+        const char* start = block_.get() + pos_;
+        pos_ = lf + 1;
+        crlf = n > 0 && start[n - 1] == '\r';
+        line = std::string_view(start, n - (crlf ? 1 : 0));
+        return FILE_OK;
+      }
+    }
+    return next_slow(line, crlf, limit);
+  }
 
  private:
+  int next_slow(std::string_view& line, bool& crlf, int64_t limit);
   bool fill();
+  // Where the next LF at or after `from` is in the block, or end_.
+  size_t next_newline(size_t from) {
+    uint64_t m = lfBits_[from >> 6] >> (from & 63);
+    if (m) return from + static_cast<size_t>(__builtin_ctzll(m));
+    for (size_t w = (from >> 6) + 1; w < lfWords_; ++w)
+      if (lfBits_[w]) return (w << 6) + static_cast<size_t>(__builtin_ctzll(lfBits_[w]));
+    return end_;
+  }
+  // Marks the LFs of the block just read in lfBits_.
+  void find_newlines();
 
   int fd_ = -1;
   std::unique_ptr<char[]> block_;
@@ -45,6 +70,11 @@ class LineReader {
   bool eof_ = false;
   bool error_ = false;
   std::string pending_;  // a line that runs over the end of a block
+  uint64_t fileSize_ = 0;   // of a regular file, as it was opened
+  uint64_t readSoFar_ = 0;
+  // One bit for each byte of the block that is an LF.
+  std::unique_ptr<uint64_t[]> lfBits_;
+  size_t lfWords_ = 0;
 };
 
 }  // namespace quern

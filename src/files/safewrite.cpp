@@ -29,8 +29,10 @@ bool write_all(int fd, const char* p, size_t n) {
   return true;
 }
 
-// A name no other file has, beside the target; its descriptor in `fd`.
-std::string make_temp(const std::string& target, mode_t mode, int& fd) {
+// Tries names beside `target` that no file has until `make` (which creates
+// the file, failing with EEXIST when the name is taken) succeeds.
+template <typename Make>
+std::string make_beside(const std::string& target, Make make) {
   std::string dir(file_directory_part(target));
   std::string base(file_base_name(target));
   uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -41,12 +43,19 @@ std::string make_temp(const std::string& target, mode_t mode, int& fd) {
     std::string suffix;
     for (uint64_t v = seed >> 16, i = 0; i < 8; ++i, v /= 36) suffix += digits[v % 36];
     std::string name = dir + "." + base + ".qrn" + suffix;
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return name;
+    if (make(name)) return name;
     if (errno != EEXIST) break;
   }
-  fd = -1;
   return {};
+}
+
+// A name no other file has, beside the target; its descriptor in `fd`.
+std::string make_temp(const std::string& target, mode_t mode, int& fd) {
+  fd = -1;
+  return make_beside(target, [&](const std::string& name) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return fd >= 0;
+  });
 }
 
 void sync_directory(const std::string& target) {
@@ -58,6 +67,19 @@ void sync_directory(const std::string& target) {
 }
 
 }  // namespace
+
+bool link_in_place(std::string_view existing, std::string_view path) {
+  std::string from = resolve_link_target(existing);
+  std::string to = resolve_link_target(path);
+  std::string temp = make_beside(to, [&](const std::string& name) { return ::link(from.c_str(), name.c_str()) == 0; });
+  if (temp.empty()) return false;
+  if (::rename(temp.c_str(), to.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  sync_directory(to);
+  return true;
+}
 
 std::string resolve_link_target(std::string_view path) {
   std::string p(path);
@@ -79,6 +101,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
   abandon();
   failed_ = false;
   used_ = 0;
+  room_ = 0;
   shownName_ = std::string(path);
   target_ = resolve_link_target(path);
   struct stat existing {};
@@ -111,6 +134,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
     return false;
   }
   buf_.reset(new char[WRITE_BUFFER]);
+  room_ = WRITE_BUFFER;
   return true;
 }
 
@@ -123,11 +147,12 @@ bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
   bool ok = write_all(fd_, buf_.get(), used_);
   used_ = 0;
+  room_ = WRITE_BUFFER;
   if (!ok) fail();
   return ok;
 }
 
-bool SafeWriter::write(std::string_view bytes) {
+bool SafeWriter::write_slow(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
   if (used_ + bytes.size() > WRITE_BUFFER) {
     if (!flush_buffer()) return false;
@@ -141,6 +166,7 @@ bool SafeWriter::write(std::string_view bytes) {
   }
   std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
+  room_ = WRITE_BUFFER - used_;
   return true;
 }
 
@@ -168,6 +194,7 @@ void SafeWriter::abandon() {
   if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   used_ = 0;
+  room_ = 0;
 }
 
 }  // namespace quern

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace quern {
 
 // The file a write to `path` lands in: symbolic links followed to the end.
 std::string resolve_link_target(std::string_view path);
+
+// Gives the file `existing` the name `path` as well (a hard link), replacing
+// whatever `path` named in one step; symbolic links are followed on both
+// sides. False, with nothing changed, where the file system cannot.
+bool link_in_place(std::string_view existing, std::string_view path);
 
 class SafeWriter {
  public:
@@ -26,7 +32,20 @@ class SafeWriter {
   // writing." and returns false.
   bool open(std::string_view path, const struct stat* permissionsOf = nullptr);
   // Buffered; false once anything failed ("Write I/O error!" is shown once).
-  bool write(std::string_view bytes);
+  bool write(std::string_view bytes) {
+    if (bytes.size() <= room_ && fd_ >= 0 && !failed_) {
+      char* to = buf_.get() + used_;
+      if (bytes.size() <= 16) {
+        for (size_t i = 0; i < bytes.size(); ++i) to[i] = bytes[i];  // line ends: no call
+      } else {
+        std::memcpy(to, bytes.data(), bytes.size());
+      }
+      used_ += bytes.size();
+      room_ -= bytes.size();
+      return true;
+    }
+    return write_slow(bytes);
+  }
   // Puts the file in place. False, with "Write I/O error!", when any step
   // failed: the target is then as it was before.
   bool commit();
@@ -35,6 +54,7 @@ class SafeWriter {
   bool failed() const { return failed_; }
 
  private:
+  bool write_slow(std::string_view bytes);
   bool flush_buffer();
   void fail();
 
@@ -46,6 +66,7 @@ class SafeWriter {
   std::string temp_;
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
+  size_t room_ = 0;  // free bytes in buf_
 };
 
 }  // namespace quern

@@ -67,6 +67,36 @@ TEST(Alloc, ReallocOfDamagedBlockNeverCopies) {
   mem_free(p);
 }
 
+// The blocks of the line store: whole pages, guarded like any other block.
+TEST(Alloc, PageBlocksAreGuardedLikeOthers) {
+  test::TestEditor t;
+  size_t n = mem_pages_fit(size_t{2} << 20);
+  EXPECT_GE(n, size_t{2} << 20);
+  auto* p = static_cast<unsigned char*>(mem_alloc_pages(n));
+  ASSERT_NE(p, nullptr);
+  p[0] = 1;
+  p[n - 1] = 2;
+  unsigned char saved = p[n];
+  p[n] = 0;  // one byte past the end
+  mem_free(p);
+  EXPECT_EQ(t.last_message(), "Free: end guard gone!");
+  p[n] = saved;
+  EXPECT_TRUE(mem_check(p));
+  mem_free(p);
+  EXPECT_EQ(t.messages().size(), 1u);
+  mem_free(p);
+  EXPECT_EQ(t.last_message(), "Free: memory already freed!");
+  // Growing one copies it into an ordinary block.
+  auto* q = static_cast<unsigned char*>(mem_alloc_pages(100));
+  ASSERT_NE(q, nullptr);
+  std::memcpy(q, "paged", 6);
+  auto* r = static_cast<char*>(mem_realloc(q, 50));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(r, "paged");
+  mem_free(r);
+  EXPECT_EQ(t.messages().size(), 2u);
+}
+
 TEST(Alloc, SizeOverflowFailsCleanly) {
   test::TestEditor t;
   EXPECT_EQ(mem_calloc(SIZE_MAX / 2, 4), nullptr);

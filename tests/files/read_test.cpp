@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/buffer.h"
+#include "core/buffer_text.h"
 #include "core/line.h"
 #include "files/file_support.h"
 #include "files/fileio.h"
@@ -17,52 +18,77 @@ void visit(test::TestEditor& t, std::string_view name) {
   t.type(std::string(name) + "\r");
 }
 
-// Line ends as read: LF or CR LF end a line, the first line decides how the
-// buffer is written back, a lone CR is text. Writing the buffer out again
-// gives the same bytes, apart from CR LF versus LF.
-TEST(FileRead, LineEndsAndRoundTrip) {
+// Line ends as read: LF or CR LF end a line. A buffer writes CR LF only when
+// every line of its file ended in CR LF (the last may have no end); in any
+// other file a CR is text, so that every file is saved back byte for byte,
+// also after an edit that was taken back.
+TEST(FileRead, LineEndsRoundTripByteForByte) {
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
   struct Case {
     std::string bytes;
     int64_t lines;
     const char* message;
     bool crlf;
-    std::string written;  // after write-file
-  } cases[] = {
+    std::string firstLine;  // as the buffer holds it
+  };
+  const std::vector<Case> cases = {
       {"", 1, "Read 0 lines", false, ""},
-      {"\n", 2, "(Read 1 line)", false, "\n"},
-      {"a\nb\n", 3, "Read 2 lines", false, "a\nb\n"},
-      {"a\nb", 2, "(Read 1 line)", false, "a\nb"},
-      {"a\r\nb\r\n", 3, "Read 2 lines", true, "a\r\nb\r\n"},
-      {"a\r\nb\n", 3, "Read 2 lines", true, "a\r\nb\r\n"},
-      {"a\nb\r\n", 3, "Read 2 lines", false, "a\nb\n"},
-      {"a\rb\n", 2, "(Read 1 line)", false, "a\rb\n"},
+      {"\n", 2, "(Read 1 line)", false, ""},
+      {"a\nb\n", 3, "Read 2 lines", false, "a"},
+      {"a\nb", 2, "(Read 1 line)", false, "a"},
+      {"a\r\nb\r\n", 3, "Read 2 lines", true, "a"},
+      {"a\r\nb", 2, "(Read 1 line)", true, "a"},
+      {"a\r\nb\r", 2, "(Read 1 line)", true, "a"},
+      {"\r\n\r\n", 3, "Read 2 lines", true, ""},
+      // CR LF first, then LF alone: no CR LF file; its CRs are text.
+      {"a\r\nb\n", 3, "Read 2 lines", false, "a\r"},
+      {"a\r\nb\r\nc\r\nd\n", 5, "Read 4 lines", false, "a\r"},
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 3, "Read 2 lines", false, "\x89PNG\r"},
+      // LF first, then CR LF: the CR LF lines keep their CR.
+      {"a\nb\r\n", 3, "Read 2 lines", false, "a"},
+      {"a\nb\r\nc\nd\r\n", 5, "Read 4 lines", false, "a"},
+      // Lone CRs are text wherever they are.
+      {"a\rb\n", 2, "(Read 1 line)", false, "a\rb"},
       {"x\r", 1, "Read 0 lines", false, "x\r"},
-      {"a\r\r\nb", 2, "(Read 1 line)", true, "a\r\r\nb"},
-      {std::string("nul\0\xff\x80 bytes\n", 14), 2, "(Read 1 line)", false, std::string("nul\0\xff\x80 bytes\n", 14)},
-      {std::string(300000, 'q') + "\nz", 2, "(Read 1 line)", false, std::string(300000, 'q') + "\nz"},
+      {"\r\r\r", 1, "Read 0 lines", false, "\r\r\r"},
+      {"a\r\r\nb", 2, "(Read 1 line)", true, "a\r"},
+      {"a\rb\r\nc\n", 3, "Read 2 lines", false, "a\rb\r"},
+      {std::string("nul\0\xff\x80 bytes\n", 14), 2, "(Read 1 line)", false, std::string("nul\0\xff\x80 bytes", 12)},
+      {std::string("\0\r\n\0", 4), 2, "(Read 1 line)", true, std::string("\0", 1)},
+      {everyByte + everyByte, 3, "Read 2 lines", false, everyByte.substr(0, 10)},
+      {std::string(300000, 'q') + "\nz", 2, "(Read 1 line)", false, std::string(300000, 'q')},
+      // A line longer than the reader's blocks, in a block of its own.
+      {std::string(2500000, 'w') + "\r\nz", 2, "(Read 1 line)", true, std::string(2500000, 'w')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "file " << testing::PrintToString(c.bytes.substr(0, 20)));
-    test::TestEditor t;
-    test::ScratchDir d;
-    t.editor().files.currentDirectory = d.dir();
-    test::put_file(d / "in.txt", c.bytes);
+    test::FileEditor f;
+    test::TestEditor& t = f.t;
+    test::put_file(f.d / "in.txt", c.bytes);
     visit(t, "in.txt");
     Buffer* bp = t.buffer();
     EXPECT_EQ(bp->name, "in.txt");
-    EXPECT_EQ(bp->fileName, d / "in.txt");
+    EXPECT_EQ(bp->fileName, f.d / "in.txt");
     EXPECT_EQ(line_count(bp), c.lines);
     EXPECT_EQ(t.last_message(), c.message);
     EXPECT_EQ((bp->stateFlags & BF_CRLF) != 0, c.crlf);
     EXPECT_FALSE(bp->flags & (BF_CHANGED | BF_READONLY));
     EXPECT_EQ(t.window()->dotLine, bp->headerLine->next);
     EXPECT_EQ(t.window()->dotOffset, 0);
+    EXPECT_TRUE(line_string(bp->headerLine->next) == c.firstLine);
     for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next)
       EXPECT_FALSE(lp->flags & LINE_TOUCHED) << "lines read into an empty buffer are not touched";
     t.queue("C-x C-w C-u");  // the prompt starts with the buffer's file name
     t.type("out.txt\r");
-    EXPECT_EQ(t.last_message(), "Wrote " + d / "out.txt");
-    EXPECT_TRUE(test::get_file(d / "out.txt") == c.written);
+    EXPECT_EQ(t.last_message(), "Wrote " + f.d / "out.txt");
+    EXPECT_TRUE(test::get_file(f.d / "out.txt") == c.bytes);
+    // An edit taken back, then a save over the file itself.
+    t.keys("M-< x DEL M->");
+    t.type("y");
+    t.keys("DEL C-x C-s");
+    EXPECT_EQ(t.last_message(), "Wrote " + f.d / "out.txt");
+    EXPECT_TRUE(test::get_file(f.d / "out.txt") == c.bytes);
   }
 }
 

@@ -48,6 +48,35 @@ TEST(Save, BackupOnTheFirstSaveOnly) {
   EXPECT_EQ(test::dir_names(f.d.dir()), (std::vector<std::string>{"f.txt", "f.txt.bak"})) << "no temporary left";
 }
 
+// The backup of a file with one name is that file itself under a second
+// name: nothing is copied, and the save puts the new text in a new file. A
+// file with other names too is copied instead.
+TEST(Save, TheBackupIsTheOldFileItself) {
+  FileEditor f;
+  auto inode = [](const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  f.visit_and_change("one", "old\n", "n");
+  const ino_t before = inode(f.d / "one");
+  f.t.keys("C-x C-s");
+  EXPECT_EQ(inode(f.d / "one.bak"), before);
+  EXPECT_NE(inode(f.d / "one"), before);
+  EXPECT_EQ(test::get_file(f.d / "one.bak"), "old\n");
+  EXPECT_EQ(test::get_file(f.d / "one"), "nold\n");
+  EXPECT_EQ(fs::hard_link_count(f.d / "one.bak"), 1u);
+
+  test::put_file(f.d / "two", "old\n");
+  fs::create_hard_link(f.d / "two", f.d / "other-name");
+  f.visit_and_change("two", "old\n", "n");
+  f.t.keys("C-x C-s");
+  EXPECT_NE(inode(f.d / "two.bak"), inode(f.d / "other-name"));
+  EXPECT_EQ(test::get_file(f.d / "two.bak"), "old\n");
+  EXPECT_EQ(test::get_file(f.d / "other-name"), "old\n");
+  EXPECT_EQ(test::get_file(f.d / "two"), "nold\n");
+  EXPECT_EQ(test::dir_names(f.d.dir()), (std::vector<std::string>{"one", "one.bak", "other-name", "two", "two.bak"}));
+}
+
 TEST(Save, BackupsCanBeSwitchedOff) {
   FileEditor f;
   f.command("make-backup-files");
@@ -89,7 +118,8 @@ TEST(Save, ThroughASymbolicLink) {
 }
 
 // A write that fails (here: the file size limit, as a full disk would) leaves
-// the old file whole, no temporary file, and the buffer modified.
+// the old file whole, no temporary file, and the buffer modified, its edited
+// lines still marked touched; a write that succeeds clears the marks.
 TEST(Save, FailedWriteLeavesTheOldFile) {
   FileEditor f;
   f.t.editor().files.makeBackups = false;
@@ -107,10 +137,12 @@ TEST(Save, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(f.t.last_message(), "Write I/O error!");
   EXPECT_EQ(test::get_file(f.d / "f"), "old\n");
   EXPECT_TRUE(bp->flags & BF_CHANGED);
+  EXPECT_TRUE(bp->headerLine->next->flags & LINE_TOUCHED);
   EXPECT_EQ(test::dir_names(f.d.dir()), std::vector<std::string>{"f"});
   f.t.keys("C-x C-s");
   EXPECT_EQ(test::get_file(f.d / "f").size(), 20004u);
   EXPECT_FALSE(bp->flags & BF_CHANGED);
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) EXPECT_FALSE(lp->flags & LINE_TOUCHED);
 }
 
 TEST(Save, UnwritablePlace) {

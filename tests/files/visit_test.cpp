@@ -175,6 +175,32 @@ TEST(Visit, InsertFile) {
   EXPECT_FALSE(f.t.buffer()->flags & BF_CHANGED);
 }
 
+// An inserted file takes the buffer's line ends: in a buffer written with LF
+// its CRs stay text, so that its lines are saved as they were; a buffer
+// written with CR LF takes them off its CR LF lines.
+TEST(Visit, InsertFileTakesTheBuffersLineEnds) {
+  struct Case {
+    bool bufferCrlf;
+    std::string file;
+    std::string saved;
+  } cases[] = {
+      {false, "a\r\nb\r\n", "a\r\nb\r\nold\n"},
+      {false, "a\r\nb\n", "a\r\nb\nold\n"},
+      {true, "a\r\nb\r\n", "a\r\nb\r\nold\r\n"},
+      {true, "a\nb\r\n", "a\r\nb\r\nold\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.file));
+    FileEditor f;
+    test::put_file(f.d / "ins", c.file);
+    f.visit_and_change("f", c.bufferCrlf ? "old\r\n" : "old\n", "");
+    ASSERT_EQ((f.t.buffer()->stateFlags & BF_CRLF) != 0, c.bufferCrlf);
+    f.run("C-x i", "ins\r");
+    f.t.keys("C-x C-s");
+    EXPECT_TRUE(test::get_file(f.d / "f") == c.saved);
+  }
+}
+
 TEST(Visit, InsertFileKeepsOtherWindowsOnTheirText) {
   FileEditor f;
   test::put_file(f.d / "ins", "1\n2\n");

@@ -61,7 +61,9 @@ void TestEditor::load(std::string_view text, char point, char mark) {
       if (mOff >= 0) markLine = bp->headerLine, markOffset = 0;
       break;
     }
-    Line* lp = line_alloc(static_cast<int64_t>(bytes.size()));
+    // Packed, as lines read from a file are: every editing test then sees
+    // lines that must move out of their block to grow.
+    Line* lp = line_alloc_packed(static_cast<int64_t>(bytes.size()));
     std::memcpy(lp->text(), bytes.data(), bytes.size());
     line_link_before(bp, bp->headerLine, lp);
     if (pOff >= 0) pointLine = lp, pointOffset = pOff;
