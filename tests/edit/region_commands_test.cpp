@@ -131,6 +131,16 @@ TEST(Rectangles, KillYankOpenClearAndString) {
   });
 }
 
+TEST(Rectangles, UndoTakesBackTheWholeRectangle) {
+  test::TestEditor t;
+  t.load("  ^apple 2\n  fig 3\n  pe|ar 1\n", '|', '^');
+  t.queue("M-x");
+  t.type("kill-rectangle\r");
+  EXPECT_EQ(t.text(), "  ple 2\n  g 3\n  ar 1\n");
+  t.keys("C-x u");
+  EXPECT_EQ(t.text(), "  apple 2\n  fig 3\n  pear 1\n");
+}
+
 TEST(Rectangles, YankedRowsGoOnSuccessiveLinesAndMakeNewOnes) {
   test::TestEditor t;
   t.load("ab^cdefg\nA\nabcde|fg\nend\n", '|', '^');
