@@ -14,6 +14,7 @@
 #include "display/scroll.h"
 #include "display/switches.h"
 #include "display/window.h"
+#include "edit/center.h"
 #include "edit/insdel.h"
 #include "edit/motion.h"
 #include "edit/rectangle.h"
@@ -88,8 +89,8 @@ constexpr CommandEntry kCommands[] = {
     {"c-x prefix", nullptr},
     {"call-last-kbd-macro", call_last_kbd_macro},
     {"capitalize-word", unbuilt},
-    {"center-line", unbuilt},
-    {"center-region", unbuilt},
+    {"center-line", center_line},
+    {"center-region", center_region},
     {"clear-popup", unbuilt},
     {"clear-rectangle", clear_rectangle},
     {"clear-toolbar", unbuilt},

@@ -14,6 +14,7 @@
 #include "core/line_find.h"
 #include "core/undo.h"
 #include "display/display.h"
+#include "edit/center.h"
 #include "edit/insdel.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
@@ -252,6 +253,10 @@ int prefix_region(int flags, int n) {
 }
 
 int shift_region_right(int flags, int n) { return shift_region(n); }
+
+int center_region(int flags, int n) {
+  return for_region_lines(false, true, [](Line*) { return center_point_line(); });
+}
 
 int shift_region_left(int flags, int n) { return shift_region(n == -32767 ? 32767 : -n); }
 

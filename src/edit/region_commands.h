@@ -15,6 +15,7 @@ int copy_region_to_buffer(int flags, int n);
 int prefix_region(int flags, int n);
 int shift_region_right(int flags, int n);
 int shift_region_left(int flags, int n);
+int center_region(int flags, int n);
 int sort_region_lines(int flags, int n);
 int strip_trailing_blanks_in_region(int flags, int n);
 int count_region_words(int flags, int n);

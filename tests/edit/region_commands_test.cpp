@@ -54,6 +54,16 @@ TEST(RegionCommands, ShiftStripPrefixAndCount) {
   });
 }
 
+TEST(RegionCommands, CenterLinesBetweenTheEdgeAndTheFillColumn) {
+  std::string ten = "0123456789";
+  std::string centred = std::string(31, ' ') + ten;  // fill column 72
+  run_table({
+      {("|  " + ten + "  \nnext\n").c_str(), "center-line", "", (centred + "\n|next\n").c_str()},
+      {("^" + ten + "\n\n\t" + ten + "|\n").c_str(), "center-region", "",
+       ("^" + centred + "\n\n" + centred + "|\n").c_str()},
+  });
+}
+
 TEST(RegionCommands, SortIsStableInByteOrder) {
   run_table({
       {"^banana\napple\napple pie\nApple|\n", "sort-region-lines", "", "|Apple\napple\napple pie\nbanana^\n",
