@@ -154,8 +154,8 @@ TEST(Isearch, PatternTooLong) {
 TEST(Isearch, EscapeThenKeyEndsAndRunsTheMetaCommand) {
   TestEditor t;
   t.load("|foo bar");
-  t.keys("C-s b ESC f");  // M-f: forward-word
-  EXPECT_EQ(t.state(), "foo b|ar\n");
+  t.keys("C-s b ESC f");  // M-f: forward-word, from the match
+  EXPECT_EQ(t.state(), "foo bar|\n");
   t.load("|foo bar baz");
   t.keys("C-s b a r ESC >");  // M->: end-of-buffer
   EXPECT_EQ(t.state(), "foo bar baz|\n");
