@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/editor.h"
 #include "files/filename.h"
 #include "minibuffer/echo.h"
 
@@ -47,6 +48,15 @@ std::string make_temp(const std::string& target, mode_t mode, int& fd) {
   }
   fd = -1;
   return {};
+}
+
+// The test seam: a step that a test asked to fail, as a full disk would.
+bool injected_fault(const std::string& target, WriteStep step) {
+  if (!has_editor()) return false;
+  const auto& fault = ed().files.writeFault;
+  if (!fault || !fault(target, step)) return false;
+  errno = ENOSPC;
+  return true;
 }
 
 void sync_directory(const std::string& target) {
@@ -105,6 +115,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
       (void)!::fchmod(fd_, like->st_mode & 07777);
     }
   }
+  if (fd_ >= 0 && injected_fault(target_, WriteStep::Open)) abandon();
   if (fd_ < 0) {
     temp_.clear();
     echo_message("Cannot open file [%s] for writing.", {shownName_});
@@ -121,7 +132,7 @@ void SafeWriter::fail() {
 
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
-  bool ok = write_all(fd_, buf_.get(), used_);
+  bool ok = !injected_fault(target_, WriteStep::Write) && write_all(fd_, buf_.get(), used_);
   used_ = 0;
   if (!ok) fail();
   return ok;
@@ -132,7 +143,7 @@ bool SafeWriter::write(std::string_view bytes) {
   if (used_ + bytes.size() > WRITE_BUFFER) {
     if (!flush_buffer()) return false;
     if (bytes.size() >= WRITE_BUFFER) {
-      if (!write_all(fd_, bytes.data(), bytes.size())) {
+      if (injected_fault(target_, WriteStep::Write) || !write_all(fd_, bytes.data(), bytes.size())) {
         fail();
         return false;
       }
@@ -147,10 +158,11 @@ bool SafeWriter::write(std::string_view bytes) {
 bool SafeWriter::commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_ && flush_buffer();
-  if (ok && !inPlace_ && ::fsync(fd_) != 0) ok = false;
+  if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Sync) || ::fsync(fd_) != 0)) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
-  if (ok && !inPlace_ && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0))
+    ok = false;
   if (!ok) {
     fail();
     if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());
