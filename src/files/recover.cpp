@@ -59,15 +59,16 @@ bool append_line(Buffer* bp, std::string_view text) {
   return true;
 }
 
-// Every window on the list puts its point at the end.
-void point_to_end(Buffer* bp) {
-  Line* last = bp->headerLine->prev;
-  bp->dotLine = last;
-  bp->dotOffset = last == bp->headerLine ? 0 : last->used;
+// Every window on the list shows it from the top, where the files are: the
+// explanation under them may be longer than the window.
+void point_to_list(Buffer* bp) {
+  Line* first = bp->headerLine->next;
+  bp->dotLine = first;
+  bp->dotOffset = 0;
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {
     if (wp->buffer != bp) continue;
-    wp->dotLine = bp->dotLine;
-    wp->dotOffset = bp->dotOffset;
+    wp->topLine = wp->dotLine = first;
+    wp->dotOffset = 0;
     wp->flags |= WF_HARD | WF_MODE | WF_MOVE;
   }
 }
@@ -199,7 +200,7 @@ int crash_dolog(int flags, int n) {
   bp->flags |= BF_READONLY;
   bp->stateFlags |= BF_INTERNAL;
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_BACKUP | BF_EDITED));
-  point_to_end(bp);
+  point_to_list(bp);
   if (ed().display.rows > 0) update();
   if (ask_question(FF_MENU, "Continue to log all changed files", false, false) == MB_YES) {
     f.journalClaimed = true;
