@@ -1,8 +1,10 @@
 // The autosave pass, its timer and its settings.
 #include "files/autosave.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/editor.h"
 #include "display/display.h"
@@ -36,12 +38,13 @@ class PassRunning {
   PassRunning& operator=(const PassRunning&) = delete;
 };
 
-// Writes one buffer's copy; false when it could not be written.
-bool save_one(Buffer* bp, bool quiet) {
+// Whether the buffer's copy may be written now: it has a name, and no copy a
+// crashed run left newer than the file is in the way.
+bool ready_to_write(Buffer* bp, bool quiet) {
   if (bp->incName.empty()) set_incremental_name(bp);
   if (bp->incName.empty()) {
     bp->flags &= static_cast<uint8_t>(~BF_EDITED);
-    return true;
+    return false;
   }
   if (incremental_is_foreign(bp)) {
     // A crashed run's copy is newer than the file: it stays until the user
@@ -50,12 +53,16 @@ bool save_one(Buffer* bp, bool quiet) {
     if (!quiet) echo_message("Incremental save file found; consider recover-file...");
     return false;
   }
+  return true;
+}
+
+// Writes one buffer's copy; false when it could not be written.
+bool save_one(Buffer* bp, bool quiet) {
   if (!write_incremental(bp)) {
     // The old copy is still whole; the changes stay marked, to be tried again.
     if (!quiet) echo_message("Unable to write %s", {bp->incName});
     return false;
   }
-  bp->stateFlags |= BF_INCFILE;
   bp->flags &= static_cast<uint8_t>(~BF_EDITED);
   if (!quiet) echo_message("Wrote %s", {bp->incName});
   return true;
@@ -88,19 +95,37 @@ int autosave(bool forced) {
   // Files that follow their disk copies are read again first; never in the
   // middle of a command that waits for an answer.
   if (!quiet && !forced) reread_changed(true);
-  int written = 0;
-  bool announced = false;
+  std::vector<Buffer*> todo;
   for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
     if (!wants_autosave(bp)) continue;
     if (bp->fileName.empty()) {
       bp->fileName = unnamed_buffer_file_name(bp);
       bp->incName.clear();
     }
-    if (!announced && !quiet) echo_message("Autosaving...");
-    announced = true;
-    if (save_one(bp, quiet)) ++written;
+    if (ready_to_write(bp, quiet)) todo.push_back(bp);
   }
-  if (written > 0) write_journal();
+  if (todo.empty()) return 0;
+  if (!quiet) echo_message("Autosaving...");
+  // The journal names a copy before the copy is first written: a crash in
+  // between leaves a name without a copy, never a copy without a name.
+  std::vector<Buffer*> first;
+  for (Buffer* bp : todo) {
+    if (bp->stateFlags & BF_INCFILE) continue;
+    bp->stateFlags |= BF_INCFILE;
+    first.push_back(bp);
+  }
+  if (!first.empty()) write_journal();
+  int written = 0;
+  bool unlisted = false;
+  for (Buffer* bp : todo) {
+    if (save_one(bp, quiet)) {
+      ++written;
+    } else if (std::find(first.begin(), first.end(), bp) != first.end()) {
+      bp->stateFlags &= static_cast<uint8_t>(~BF_INCFILE);
+      unlisted = true;
+    }
+  }
+  if (unlisted) write_journal();
   return written;
 }
 

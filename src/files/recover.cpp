@@ -158,11 +158,15 @@ int recover_all_files(int flags, int n) {
     if (!(lp->flags & LINE_LISTED)) continue;
     if (auto path = journal_line_path(line_string(lp))) paths.push_back(*path);
   }
+  // A file without a copy (the crash came before its first copy was
+  // written) does not keep the others from being recovered; a refusal stops.
+  int result = TRUE;
   for (const std::string& path : paths) {
     int status = recover_path(path, flags);
-    if (status != TRUE) return status;
+    if (status == ABORT) return status;
+    if (status != TRUE) result = status;
   }
-  return TRUE;
+  return result;
 }
 
 int crash_check(int flags, int n) {

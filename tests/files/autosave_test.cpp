@@ -260,7 +260,7 @@ TEST(Autosave, JournalThatCannotBeWritten) {
   f.visit_and_change("f.c", "x\n", "y");
   f.t.editor().files.writeFault = [](std::string_view target, WriteStep s) { return target.ends_with("quern.inc"); };
   f.pass_interval();
-  EXPECT_EQ(f.t.last_message(), "Can't create incremental save log " + f.d / "quern.inc" + ".");
+  EXPECT_TRUE(f.saw("Can't create incremental save log " + f.d / "quern.inc" + "."));
   EXPECT_TRUE(f.has("f.%%c")) << "the copy is there all the same";
   EXPECT_FALSE(f.has("quern.inc"));
 }
@@ -292,6 +292,26 @@ TEST(Autosave, CopiesFoundOnVisit) {
   f.t.type("more ");
   f.pass_interval();
   EXPECT_EQ(test::get_file(f.d / "new.%%c"), "edit more file\n") << "saved: the file is newer than the copy";
+}
+
+// The journal names a file before its first copy is put in place: a crash
+// between the two never leaves a copy that no journal lists.
+TEST(Autosave, JournalBeforeTheFirstCopy) {
+  AutosaveEditor f;
+  f.visit_and_change("f.c", "x\n", "y");
+  std::string journalAtRename = "(not seen)";
+  f.t.editor().files.writeFault = [&](std::string_view target, WriteStep s) {
+    if (s == WriteStep::Rename && target.ends_with(".%%c")) journalAtRename = f.journal();
+    return false;
+  };
+  f.pass_interval();
+  EXPECT_EQ(journalAtRename, test::journal_of({f.d / "f.c"}));
+  // A first copy that cannot be written takes its name off the journal again.
+  f.visit_and_change("g.c", "x\n", "y");
+  f.t.editor().files.writeFault = [](std::string_view target, WriteStep s) { return target.ends_with("g.%%c"); };
+  f.pass_interval();
+  EXPECT_EQ(f.journal(), test::journal_of({f.d / "f.c"}));
+  EXPECT_FALSE(f.t.buffer()->stateFlags & BF_INCFILE);
 }
 
 // A buffer that goes away takes its copy and its journal line with it.

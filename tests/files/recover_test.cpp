@@ -218,6 +218,23 @@ TEST(Recovery, Failures) {
   EXPECT_EQ(test::joined_lines(run.t.buffer()), "x\n");
 }
 
+// A listed file whose first copy never got written does not keep the others
+// from being recovered.
+TEST(Recovery, AFileWithoutACopyDoesNotStopTheOthers) {
+  test::ScratchDir d;
+  test::put_file(d / "quern.inc", test::journal_of({d / "none.c", d / "some.c"}));
+  test::put_file(d / "some.c", "file\n");
+  test::set_mtime(d / "some.c", -60);
+  test::put_file(d / "some.%%c", "copy\n");
+  EditorRun run(d);
+  run.command("%-crash-check");
+  run.command("recover-all-files");
+  EXPECT_TRUE(run.saw("Can not find/open incremental file"));
+  Buffer* some = find_file_buffer(d / "some.c");
+  ASSERT_NE(some, nullptr);
+  EXPECT_EQ(test::joined_lines(some), "copy\n");
+}
+
 // Changes made in this run are not thrown away for a copy without asking.
 TEST(Recovery, AsksBeforeDroppingChanges) {
   test::ScratchDir d;
