@@ -89,8 +89,12 @@ int reread_buffer(Buffer* bp, int flags, bool followEnd) {
     return FALSE;
   bool wasReadOnly = bp->flags & BF_READONLY;
   const std::string path = bp->fileName;
+  // Already asked: the read step does not ask again. Until the file's text
+  // is in, the buffer still counts as changed.
+  const uint8_t changed = bp->flags & (BF_CHANGED | BF_EDITED);
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED));
   status = read_step(bp, path, flags, false);
+  if (status != TRUE) bp->flags |= changed;
   if (status == ABORT) return status;
   store_file_time(path, bp);
   if (is_read_only_file(path)) bp->flags |= BF_READONLY;

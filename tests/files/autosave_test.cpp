@@ -14,6 +14,7 @@
 #include "core/editor.h"
 #include "core/line.h"
 #include "files/autosave.h"
+#include "minibuffer/echo.h"
 #include "files/autosave_support.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
@@ -40,6 +41,49 @@ TEST(Autosave, IncrementalNames) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(incremental_name(c.file), c.incremental) << c.file;
+}
+
+// While a prompt waits, the pass still writes the copies, without a word on
+// the echo line the prompt is using.
+TEST(Autosave, QuietWhileAPromptWaits) {
+  AutosaveEditor f;
+  f.visit_and_change("f.c", "x\n", "y");
+  size_t before = 0;
+  std::string echoDuring;
+  f.t.fe().onIdle = [&] {
+    if (before != 0) return;
+    before = f.t.messages().size();
+    f.pass_interval();
+    echoDuring = f.t.echo();
+    queue_key(0x07);  // C-g
+  };
+  f.run("M-x", "");
+  f.t.fe().onIdle = nullptr;
+  EXPECT_EQ(test::get_file(f.d / "f.%%c"), "yx\n");
+  EXPECT_EQ(echoDuring, "M-x ") << "the prompt's line is left alone";
+  EXPECT_EQ(f.journal(), test::journal_of({f.d / "f.c"}));
+}
+
+// With -nolog the copies are still made, and no journal.
+TEST(Autosave, NoJournalWithNolog) {
+  AutosaveEditor f;
+  f.t.editor().startup.noJournal = true;
+  f.visit_and_change("f.c", "x\n", "y");
+  f.pass_interval();
+  EXPECT_TRUE(f.has("f.%%c"));
+  EXPECT_FALSE(f.has("quern.inc"));
+}
+
+// A fatal error ends the program, after writing the copies.
+TEST(AutosaveDeathTest, FatalEndSavesFirst) {
+  std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from this state
+  AutosaveEditor f;
+  f.visit_and_change("f.c", "x\n", "saved by the fatal end ");
+  EXPECT_EXIT(message_box("Unable to allocate arg array!", true), testing::ExitedWithCode(1), "");
+  GTEST_FLAG_SET(death_test_style, style);
+  EXPECT_EQ(test::get_file(f.d / "f.%%c"), "saved by the fatal end x\n");
+  EXPECT_EQ(f.journal(), test::journal_of({f.d / "f.c"}));
 }
 
 // A changed file gets its copy once the interval has gone by, the journal

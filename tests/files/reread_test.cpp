@@ -92,6 +92,19 @@ TEST(Reread, RevertBuffer) {
   EXPECT_EQ(scratch.t.last_message(), "Failed to find buffer " + scratch.d / "nothing" + "!");
 }
 
+// A reread that stops half way leaves the buffer counted as changed (and,
+// holding part of the file, read-only).
+TEST(Reread, FailedRereadKeepsTheBufferChanged) {
+  AutosaveEditor f;
+  Buffer* bp = f.visit_and_change("f", "short\n", "x");
+  test::put_file(f.d / "f", "short\n" + std::string(100, 'l') + "\n");
+  f.t.editor().files.lineLimit = 50;
+  f.command("revert-buffer", "\ry");
+  EXPECT_TRUE(f.saw("Line is too large for this CPU architecture!"));
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  EXPECT_TRUE(bp->flags & BF_READONLY);
+}
+
 // A log followed with set-reread: coming back to it shows the new end, with
 // the point on the last line when it was there.
 TEST(Reread, GrowingLogFollowsItsEnd) {
