@@ -68,7 +68,7 @@ std::string format_safe(std::string_view text) {
 bool check_before_edit(Buffer* bp) {
   if (!ed().files.checkTimestamps || !file_changed_on_disk(bp)) return false;
   beep();
-  int answer = ask_yes_or_no("File changed on disk! Reread file?");
+  int answer = ask_yes_or_no("File changed on disk! Reread file");
   if (answer == 1) {
     reread_buffer(bp, FF_MENU, false);
     return true;

@@ -77,5 +77,23 @@ TEST(CrashE2E, KilledAfterAutosaveThenRecovered) {
   EXPECT_FALSE(std::filesystem::exists(dir / "main.%%c")) << "a normal end clears the copies";
 }
 
+// A terminal that reports focus: losing it writes the copies at once, long
+// before the interval.
+TEST(CrashE2E, LosingTheFocusWritesTheCopies) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::ScratchDir dir;
+  test::put_file(dir / "notes", "notes\n");
+  test::TmuxSession s("sh -c 'printf \"set-autosave-inc 600\\n\" > \"$QNHOME/quern.st\"; cd " + dir.dir() +
+                      " && exec " + QUERN_WQRN + " -nw notes'");
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("notes   ")) << s.screen();
+  s.send_literal("typed ");
+  ASSERT_TRUE(s.wait_for("typed notes")) << s.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(dir / "notes.%%#")) << "not yet: the interval is ten minutes";
+  s.send_literal("\x1b[O");  // the report a terminal sends when its window loses the focus
+  EXPECT_TRUE(within_seconds(5, [&] { return test::get_file(dir / "notes.%%#") == "typed notes\n"; })) << s.screen();
+}
+
 }  // namespace
 }  // namespace quern

@@ -12,6 +12,7 @@
 #include "files/autosave_support.h"
 #include "files/filestamp.h"
 #include "files/visit.h"
+#include "frontend/input_queue.h"
 
 namespace quern {
 namespace {
@@ -50,7 +51,15 @@ TEST(Reread, CheckBeforeAnEdit) {
   f.command("toggle-check-file-timestamp");
   EXPECT_EQ(f.t.last_message(), "Timestamp checking is enabled during editting.");
   test::put_file(f.d / "f", "disk 2\n!\n");
-  f.t.type("ano\r");
+  std::string asked;
+  f.t.fe().onIdle = [&] {
+    if (!asked.empty()) return;
+    asked = f.t.echo();
+    queue_text("no\r");
+  };
+  f.t.type("a");
+  f.t.fe().onIdle = nullptr;
+  EXPECT_EQ(asked, "File changed on disk! Reread file? (yes or no) ");
   EXPECT_TRUE(f.saw("Timestamp synced."));
   f.t.type("b");
   EXPECT_EQ(test::joined_lines(bp), "abdisk 1\n") << "asked once; both edits went in";
