@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
+#include "files/autosave.h"
 #include "files/recover.h"
 #include "frontend/paste.h"
 #include "startup/cmdline.h"
@@ -80,6 +81,13 @@ int run_terminal(const std::vector<std::string>& words) {
   };
   term->on_paste = [](std::string_view text) { paste_text(text); };
   term->on_focus = [](bool focused) { focus_changed(focused); };
+  // The terminal closed or the process was asked to end: the changed buffers
+  // go to their incremental copies, and the journal stays, as after a crash.
+  term->on_terminate = [](int) {
+    ed().echo.exiting = true;
+    ed().echo.quiet = true;
+    autosave(true);
+  };
   startup_begin(words);
   int status = main_loop();
   autosave_end_of_run();

@@ -95,5 +95,27 @@ TEST(CrashE2E, LosingTheFocusWritesTheCopies) {
   EXPECT_TRUE(within_seconds(5, [&] { return test::get_file(dir / "notes.%%#") == "typed notes\n"; })) << s.screen();
 }
 
+// A closed terminal (SIGHUP) or a polite kill (SIGTERM) is no crash: the
+// changed buffers are written to their copies first, and the journal stays.
+TEST(CrashE2E, HangUpAndTermSaveFirst) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  for (int sig : {SIGHUP, SIGTERM}) {
+    test::ScratchDir dir;
+    test::put_file(dir / "notes", "notes\n");
+    test::TmuxSession s("sh -c 'printf \"set-autosave-inc 600\\n\" > \"$QNHOME/quern.st\"; cd " + dir.dir() +
+                        " && echo $$ > pid && exec " + QUERN_WQRN + " -nw notes'");
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.wait_for("notes   ")) << s.screen();
+    s.send_literal("typed ");
+    ASSERT_TRUE(s.wait_for("typed notes")) << s.screen();
+    pid_t pid = static_cast<pid_t>(std::stol(test::get_file(dir / "pid")));
+    ASSERT_EQ(::kill(pid, sig), 0);
+    EXPECT_TRUE(within_seconds(5, [&] { return test::get_file(dir / "notes.%%#") == "typed notes\n"; }))
+        << "signal " << sig << "\n" << s.screen();
+    EXPECT_TRUE(s.wait_exit()) << "signal " << sig;
+    EXPECT_EQ(test::get_file(dir / "notes"), "notes\n");
+  }
+}
+
 }  // namespace
 }  // namespace quern
