@@ -210,6 +210,8 @@ for trial in range(1, TRIALS + 1):
         stats["lost"] += 1
         problems.append("trial %d (%s): typed %d, needed %d, have %d (file %s, recovered %s)" % (
             trial, how, n, required, have, file_k, recovered_k))
+    if not damaged and have >= required:
+        subprocess.run(["rm", "-rf", d])   # a trial with a problem is kept to look at
     if trial % 20 == 0:
         print("... %d trials, %d damaged, %d lost" % (trial, stats["damaged"], stats["lost"]), flush=True)
 
@@ -221,6 +223,9 @@ print("after the kill: %d recovered from the journal, %d had the newest text in 
       "%d had no journal; %d left a temporary file beside the target"
       % (stats["recovered"], stats["file_was_newest"], stats["nothing_to_recover"], stats["left_temps"]))
 print("%d trials, %d damaged, %d lost" % (TRIALS, stats["damaged"], stats["lost"]))
-subprocess.run(["rm", "-rf", root])
+if problems:
+    print("the trials with problems are kept in %s" % root)
+else:
+    subprocess.run(["rm", "-rf", root])
 sys.exit(1 if stats["damaged"] or stats["lost"] else 0)
 PYTHON
