@@ -26,8 +26,12 @@ int64_t mtime_ns(const struct stat& st) {
 
 bool lstat_of(const std::string& path, struct stat& st) { return !path.empty() && ::lstat(path.c_str(), &st) == 0; }
 
-// A copy is only ever taken for one when it is a plain file of this user.
-bool own_regular_file(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+bool trusted(const struct stat& st, std::string_view fileName) {
+  if (!S_ISREG(st.st_mode)) return false;
+  if (st.st_uid == ::geteuid()) return true;
+  struct stat file {};
+  return ::stat(std::string(fileName).c_str(), &file) == 0 && file.st_uid == st.st_uid;
+}
 
 bool name_taken(const std::string& candidate, const Buffer* self) {
   for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next)
@@ -78,9 +82,10 @@ void check_incremental(Buffer* bp) {
   struct stat st {};
   if (!lstat_of(inc, st) || !S_ISREG(st.st_mode)) return;
   auto file = file_stamp(bp->fileName);
+  if (!trusted(st, bp->fileName)) return;
   if (file && file->mtimeNs >= mtime_ns(st)) {
     // The file was written after the copy: the copy holds nothing newer.
-    if (st.st_uid == ::geteuid()) ::unlink(inc.c_str());
+    ::unlink(inc.c_str());
     return;
   }
   echo_message("Incremental save file found; consider recover-file...");
@@ -91,9 +96,14 @@ bool incremental_is_foreign(const Buffer* bp) {
   std::string inc = bp->incName.empty() ? incremental_name(bp->fileName) : bp->incName;
   struct stat st {};
   if (!lstat_of(inc, st)) return false;
-  if (!own_regular_file(st)) return true;
+  if (!trusted(st, bp->fileName)) return true;
   auto file = file_stamp(bp->fileName);
   return !file || mtime_ns(st) > file->mtimeNs;
+}
+
+bool trusted_copy(const std::string& incName, std::string_view fileName) {
+  struct stat st {};
+  return lstat_of(incName, st) && trusted(st, fileName);
 }
 
 bool write_incremental(Buffer* bp) {

@@ -31,6 +31,10 @@ void check_incremental(Buffer* bp);
 // saved the buffer.
 bool incremental_is_foreign(const Buffer* bp);
 
+// A copy that may be taken for the file's: a regular file (no link) owned by
+// this user or by the file's owner (whose files the copies take after).
+bool trusted_copy(const std::string& incName, std::string_view fileName);
+
 // Writes the buffer to its incremental copy through the safe writer, with
 // the file's permissions (so a private file keeps a private copy). The copy
 // is written only as a regular file of its own: a symbolic link in its place

@@ -107,7 +107,7 @@ int recover_path(const std::string& typed, int flags) {
   if (bp->fileName.empty()) bp->fileName = path;
   const std::string fileName = bp->fileName;
   std::string inc = incremental_name(fileName);
-  if (inc.empty() || !own_regular_file(inc)) {
+  if (inc.empty() || !trusted_copy(inc, fileName)) {
     echo_message("Can not find/open incremental file");
     bp->incName.clear();
     return FALSE;

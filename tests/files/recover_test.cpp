@@ -2,6 +2,8 @@
 // next run makes of it, and reading the incremental copies back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -250,6 +252,27 @@ TEST(Recovery, AsksBeforeDroppingChanges) {
   run.command("recover-file", "\ry");
   EXPECT_EQ(test::joined_lines(run.t.buffer()), "copy\n");
   EXPECT_EQ(run.t.buffer()->fileName, d / "f");
+}
+
+// A copy is taken only from this user or the file's owner: a copy someone
+// else put beside the file is neither read nor deleted.
+TEST(Recovery, OnlyTrustedCopies) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users can only be made by root";
+  test::ScratchDir d;
+  EditorRun run(d);
+  test::put_file(d / "f", "file\n");
+  test::set_mtime(d / "f", -60);
+  test::put_file(d / "f.%%#", "planted\n");
+  ASSERT_EQ(::chown((d / "f.%%#").c_str(), 4242, 4242), 0);
+  visit_file(d / "f", 0);
+  run.command("recover-file", "\r");
+  EXPECT_EQ(run.t.last_message(), "Can not find/open incremental file");
+  EXPECT_EQ(test::joined_lines(run.t.buffer()), "file\n");
+  // The file's owner's copy is the file's: root editing it recovers it.
+  ASSERT_EQ(::chown((d / "f").c_str(), 4242, 4242), 0);
+  test::set_mtime(d / "f", -60);
+  run.command("recover-file", "\r");
+  EXPECT_EQ(test::joined_lines(run.t.buffer()), "planted\n");
 }
 
 // A file that was never saved: its copy is all there is.
