@@ -132,15 +132,10 @@ int autosave(bool forced) {
 void autosave_tick() {
   FileState& f = ed().files;
   if (f.autosaveRunning) return;
-  if (f.focusPassPending) {
-    f.focusPassPending = false;
-    f.idleTicks = 0;
-    bool quiet = autosave_quiet();
-    autosave(false);
-    redisplay_after_pass(quiet);
-    return;
-  }
-  if (++f.idleTicks <= f.autosaveTicks) return;
+  // The focus went away: at once. Otherwise once the interval has gone by.
+  bool due = f.focusPassPending || ++f.idleTicks > f.autosaveTicks;
+  if (!due) return;
+  f.focusPassPending = false;
   f.idleTicks = 0;
   bool quiet = autosave_quiet();
   autosave(false);
