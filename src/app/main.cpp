@@ -46,8 +46,10 @@ int run_batch(const std::vector<std::string>& words) {
   editor_start(editor);
   startup_begin(words);
   // Nobody is there to answer about a crashed run's journal: it is left for
-  // the next interactive start.
+  // the next interactive start. No timer runs either, so a batch run leaves
+  // no incremental copies behind.
   editor.startup.pending.clear();
+  editor.startup.virtualClock = true;
   for (;;) {
     while (run_startup_step() && !input_pending()) {
     }
