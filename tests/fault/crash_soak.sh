@@ -67,15 +67,22 @@ def chunk(n):
     return "e-%07d " % n
 
 def state_count(data, original):
-    """How many chunks a complete version holds, or None when it is none."""
+    """How many whole chunks a version holds, or None when it is no version.
+
+    A version is the original text after any prefix of the typed characters:
+    an autosave can come between two keys of one chunk."""
     if not data.endswith(original):
         return None
     head = data[:len(data) - len(original)]
-    if len(head) % CHUNK:
-        return None
     k = len(head) // CHUNK
-    expected = "".join(chunk(i) for i in range(1, k + 1)).encode()
-    return k if head == expected else None
+    expected = "".join(chunk(i) for i in range(1, k + 2)).encode()
+    return k if expected.startswith(head) else None
+
+def describe(data, original):
+    if data is None:
+        return "missing"
+    return "%d bytes, ends with the original: %s, starts %r" % (
+        len(data), data.endswith(original), data[:60])
 
 def read(path):
     try:
@@ -205,7 +212,8 @@ for trial in range(1, TRIALS + 1):
         stats["file_was_newest"] += 1
     if damaged:
         stats["damaged"] += 1
-        problems.append("trial %d (%s): damaged %s" % (trial, how, ", ".join(damaged)))
+        problems.append("trial %d (%s): damaged %s; file %s; copy %s" % (
+            trial, how, ", ".join(damaged), describe(read(main), original), describe(copy_data, original)))
     if have < required:
         stats["lost"] += 1
         problems.append("trial %d (%s): typed %d, needed %d, have %d (file %s, recovered %s)" % (
