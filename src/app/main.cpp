@@ -11,9 +11,12 @@
 #include "display/display.h"
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
+#include "files/autosave.h"
+#include "files/recover.h"
 #include "frontend/paste.h"
 #include "startup/cmdline.h"
 #include "startup/startup.h"
+#include "startup/timer.h"
 #ifdef QUERN_HAVE_TERMINAL
 #include "display/window.h"
 #include "minibuffer/echo.h"
@@ -42,6 +45,11 @@ int run_batch(const std::vector<std::string>& words) {
   EditorScope scope(editor);
   editor_start(editor);
   startup_begin(words);
+  // Nobody is there to answer about a crashed run's journal: it is left for
+  // the next interactive start. No timer runs either, so a batch run leaves
+  // no incremental copies behind.
+  editor.startup.pending.clear();
+  editor.startup.virtualClock = true;
   for (;;) {
     while (run_startup_step() && !input_pending()) {
     }
@@ -74,8 +82,18 @@ int run_terminal(const std::vector<std::string>& words) {
     echo_redraw();
   };
   term->on_paste = [](std::string_view text) { paste_text(text); };
+  term->on_focus = [](bool focused) { focus_changed(focused); };
+  // The terminal closed or the process was asked to end: the changed buffers
+  // go to their incremental copies, and the journal stays, as after a crash.
+  term->on_terminate = [](int) {
+    ed().echo.exiting = true;
+    ed().echo.quiet = true;
+    autosave(true);
+  };
   startup_begin(words);
-  return main_loop();
+  int status = main_loop();
+  autosave_end_of_run();
+  return status;
 }
 #endif
 

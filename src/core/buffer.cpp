@@ -8,6 +8,8 @@
 #include "core/line.h"
 #include "core/undo.h"
 #include "display/display.h"
+#include "files/incremental.h"
+#include "files/reread.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -50,6 +52,8 @@ int buffer_clear(int flags, Buffer* bp) {
   }
   bp->flags &= static_cast<uint8_t>(~BF_CHANGED);
   undo_discard(bp, false);
+  // The changes are given up, and so is the incremental copy that held them.
+  if (bp->stateFlags & BF_INCFILE) autosave_forget_buffer(bp);
 
   // Long buffers: serve the front end once per yield period.
   auto start = std::chrono::steady_clock::now();
@@ -116,7 +120,7 @@ bool buffer_check_locked(Buffer* bp, bool show) {
   return false;
 }
 
-bool buffer_may_change(Buffer* bp) { return !buffer_check_locked(bp, true); }
+bool buffer_may_change(Buffer* bp) { return !buffer_check_locked(bp, true) && !check_before_edit(bp); }
 
 void buffer_destroy(Buffer* bp) {
   selection_forget_buffer(bp);
@@ -134,6 +138,7 @@ void buffer_destroy(Buffer* bp) {
 
 void buffer_remove(Buffer* bp) {
   TextState& t = ed().text;
+  autosave_forget_buffer(bp);
   for (Buffer** link = &t.bheadp; *link; link = &(*link)->next) {
     if (*link == bp) {
       *link = bp->next;

@@ -74,8 +74,7 @@ int buffer_kill(Buffer* bp, int flags) {
   Buffer* rep = replacement_for(bp);
   if (!rep) return FALSE;
   replace_in_windows(bp, rep);
-  // The incremental copy is removed and the journal rewritten here once
-  // autosave writes them.
+  // Also removes the buffer's incremental copy and rewrites the journal.
   buffer_remove(bp);
   // A failed read reports itself; the kill is done all the same.
   read_deferred_file(ed().text.curbp);

@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "core/undo.h"
 #include "display/display.h"
+#include "files/incremental.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -61,7 +62,8 @@ int toggle_modified_state(int flags, int n) {
     bp->flags |= BF_CHANGED | BF_EDITED;
   } else {
     bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED));
-    bp->stateFlags &= static_cast<uint8_t>(~BF_INCFILE);
+    // Nothing is left to recover: this run's copy goes with its journal line.
+    autosave_forget_buffer(bp);
     undo_discard(bp, false);
   }
   mark_windows(WF_HARD);

@@ -8,6 +8,7 @@
 #include "core/alloc.h"
 #include "core/buffer.h"
 #include "core/undo.h"
+#include "files/autosave.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -80,6 +81,9 @@ void panic(const char* text) {
     std::string msg = format_message("Panic: %s", {text});
     ed().fe().message_box(msg, "Quern Message", MessageBoxKind::Ok);
     std::fprintf(stderr, "%s\n", msg.c_str());
+    // The changed buffers go to their incremental copies before the end.
+    ed().echo.exiting = true;
+    autosave(true);
   } else {
     std::fprintf(stderr, "Panic: %s\n", text);
   }

@@ -49,6 +49,7 @@ constexpr uint8_t BF_TEMPORARY = 0x40;
 constexpr uint8_t BF_NOCHDIR = 0x80;
 // Buffer state flags.
 constexpr uint8_t BF_INCFILE = 0x01;
+constexpr uint8_t BF_PARTIAL = 0x02;  // the file was read only in part
 constexpr uint8_t BF_CRLF = 0x04;
 constexpr uint8_t BF_AUTOREREAD = 0x08;
 constexpr uint8_t BF_QRVISITED = 0x10;
@@ -94,6 +95,7 @@ struct Buffer {
   uint8_t stateFlags = 0;
   uint8_t lockFlags = 0;
   std::string fileName;
+  std::string incName;  // the incremental copy autosave writes; empty until known
   int menuIndex = -1;
   int leftColumn = 0;
   LineIndex lines;

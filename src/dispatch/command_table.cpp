@@ -22,8 +22,11 @@
 #include "edit/region_commands.h"
 #include "edit/words.h"
 #include "edit/yank.h"
+#include "files/autosave.h"
 #include "files/backup.h"
 #include "files/lineends.h"
+#include "files/recover.h"
+#include "files/reread.h"
 #include "files/save.h"
 #include "files/visit.h"
 #include "minibuffer/echo.h"
@@ -50,8 +53,8 @@ namespace {
 constexpr CommandFn unbuilt = cmd_not_available;
 
 constexpr CommandEntry kCommands[] = {
-    {"%-crash-check", unbuilt},
-    {"%-crash-dolog", unbuilt},
+    {"%-crash-check", crash_check},
+    {"%-crash-dolog", crash_dolog},
     {"%-dired-find-file", unbuilt},
     {"%-dired-view", unbuilt},
     {"%-efile", efile},
@@ -129,7 +132,7 @@ constexpr CommandEntry kCommands[] = {
     {"dired", unbuilt},
     {"dired-other-window", unbuilt},
     {"dired-single-column", unbuilt},
-    {"disable-autosave-on-buffer", unbuilt},
+    {"disable-autosave-on-buffer", disable_autosave_on_buffer},
     {"display-filename", display_filename},
     {"display-time", unbuilt},
     {"downcase-region", downcase_region},
@@ -241,8 +244,8 @@ constexpr CommandEntry kCommands[] = {
     {"quoted-insert", quoted_insert},
     {"read-abbrev-file", unbuilt},
     {"recenter", recenter},
-    {"recover-all-files", unbuilt},
-    {"recover-file", unbuilt},
+    {"recover-all-files", recover_all_files},
+    {"recover-file", recover_file},
     {"rectangle", rectangle},
     {"redraw-display", redraw_display},
     {"regex-isearch-backward", regex_isearch_backward},
@@ -256,14 +259,14 @@ constexpr CommandEntry kCommands[] = {
     {"remove-from-popup", unbuilt},
     {"remove-from-toolbar", unbuilt},
     {"replace-string", unbuilt},
-    {"reread-all-changed-files", unbuilt},
-    {"reread-file", unbuilt},
+    {"reread-all-changed-files", reread_all_changed_files},
+    {"reread-file", reread_file},
     {"reread-log-file", unbuilt},
     {"rescan", rescan},
     {"restore-window-state", unbuilt},
     {"restore-window-state-from-file", unbuilt},
-    {"revert-buffer", unbuilt},
-    {"revert-to-incremental", unbuilt},
+    {"revert-buffer", reread_file},
+    {"revert-to-incremental", recover_file},
     {"save-all-buffers", save_all_buffers},
     {"save-buffer", save_buffer},
     {"save-buffers-kill-velm", save_buffers_kill_velm},
@@ -282,8 +285,8 @@ constexpr CommandEntry kCommands[] = {
     {"search-backward", search_backward},
     {"search-forward", search_forward},
     {"self-insert-command", self_insert_command},
-    {"set-autosave-inc", unbuilt},
-    {"set-autosave-on-lose-focus", unbuilt},
+    {"set-autosave-inc", set_autosave_inc},
+    {"set-autosave-on-lose-focus", set_autosave_on_lose_focus},
     {"set-bg-color", unbuilt},
     {"set-bookmark", set_bookmark},
     {"set-case", set_case},
@@ -308,7 +311,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-mark-select", set_mark_select},
     {"set-pending-delete", set_pending_delete},
     {"set-popup-button", unbuilt},
-    {"set-reread", unbuilt},
+    {"set-reread", set_reread},
     {"set-search-all-buffers", set_search_all_buffers},
     {"set-search-highlight", set_search_highlight},
     {"set-select-highlight", set_select_highlight},
@@ -348,7 +351,7 @@ constexpr CommandEntry kCommands[] = {
     {"tabify", unbuilt},
     {"toggle-abbrev-insert", unbuilt},
     {"toggle-beep", toggle_beep},
-    {"toggle-check-file-timestamp", unbuilt},
+    {"toggle-check-file-timestamp", toggle_check_file_timestamp},
     {"toggle-doublespace-on-fill", unbuilt},
     {"toggle-extended", toggle_extended},
     {"toggle-file-read-only", toggle_file_read_only},

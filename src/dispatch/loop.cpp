@@ -18,7 +18,9 @@
 #include "minibuffer/prompt.h"
 #include "startup/environment.h"
 #include "startup/hints.h"
+#include "files/reread.h"
 #include "startup/startup.h"
+#include "startup/timer.h"
 
 namespace quern {
 namespace {
@@ -38,13 +40,17 @@ void clear_arg_display() {
 }  // namespace
 
 int wait_for_key() {
+  // The ticks follow the clock, so typing does not hold them back.
+  timer_poll();
   while (!input_pending()) {
     if (!ed().fe().wait_input(TIMER_TICK_MS) && !input_pending()) {
       // Scripted input ran out in the middle of a key sequence: cancel it.
       return CTRL('G');
     }
-    if (!input_pending()) timer_tick();
+    timer_poll();
   }
+  // Keys come only to the window that has the focus.
+  focus_changed(true);
   return take_key();
 }
 
@@ -399,6 +405,9 @@ void command_loop_pass() {
     echo_message("Internal Error! Window/buffer mismatch!");
     t.curbp = t.curwp->buffer;
   }
+  // Buffers that follow their files are read again whenever another buffer
+  // became current (and on the first pass).
+  if (t.curbp != d.lastBuffer) reread_changed(true);
   d.lastBuffer = t.curbp;
   update();
   echo_redraw();

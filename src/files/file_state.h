@@ -2,7 +2,9 @@
 // directory and what each buffer last saw of its file on disk.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/line.h"
@@ -18,6 +20,9 @@ struct FileStamp {
   uint64_t inode = 0;
 };
 
+// The steps of a safe write, as a test may make one of them fail.
+enum class WriteStep { Open, Write, Sync, Rename };
+
 struct FileState {
   bool makeBackups = true;         // make-backup-files
   std::string currentDirectory;    // where relative names start; empty until first asked
@@ -25,6 +30,25 @@ struct FileState {
   // Stamps of the visited files, by buffer; a buffer without one (never read,
   // or its file could not be examined) is never reported as changed on disk.
   std::unordered_map<const Buffer*, FileStamp> stamps;
+
+  // Autosave: on, its interval in timer ticks, and a pass when the editor
+  // loses the focus.
+  bool autosaveOn = true;
+  int autosaveTicks = 150;
+  bool autosaveOnLoseFocus = true;
+  int idleTicks = 0;              // ticks since the last pass
+  bool autosaveRunning = false;   // a pass is under way
+  bool focusPassPending = false;  // the focus went away: a pass at the next tick
+  // The journal: written by this run, or taken over from a crashed run after
+  // the user said to keep logging.
+  bool journalWritten = false;
+  bool journalClaimed = false;
+  // Ask before an edit when the file changed on disk.
+  bool checkTimestamps = false;
+
+  // Test seam: when set and it returns true, that step of a safe write of
+  // that target fails as a full disk would make it fail.
+  std::function<bool(std::string_view target, WriteStep step)> writeFault;
 };
 
 }  // namespace quern

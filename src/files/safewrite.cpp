@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/editor.h"
 #include "files/filename.h"
 #include "minibuffer/echo.h"
 
@@ -56,6 +57,15 @@ std::string make_temp(const std::string& target, mode_t mode, int& fd) {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     return fd >= 0;
   });
+}
+
+// The test seam: a step that a test asked to fail, as a full disk would.
+bool injected_fault(const std::string& target, WriteStep step) {
+  if (!has_editor()) return false;
+  const auto& fault = ed().files.writeFault;
+  if (!fault || !fault(target, step)) return false;
+  errno = ENOSPC;
+  return true;
 }
 
 void sync_directory(const std::string& target) {
@@ -128,6 +138,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
       (void)!::fchmod(fd_, like->st_mode & 07777);
     }
   }
+  if (fd_ >= 0 && injected_fault(target_, WriteStep::Open)) abandon();
   if (fd_ < 0) {
     temp_.clear();
     echo_message("Cannot open file [%s] for writing.", {shownName_});
@@ -145,7 +156,7 @@ void SafeWriter::fail() {
 
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
-  bool ok = write_all(fd_, buf_.get(), used_);
+  bool ok = !injected_fault(target_, WriteStep::Write) && write_all(fd_, buf_.get(), used_);
   used_ = 0;
   room_ = WRITE_BUFFER;
   if (!ok) fail();
@@ -157,7 +168,7 @@ bool SafeWriter::write_slow(std::string_view bytes) {
   if (used_ + bytes.size() > WRITE_BUFFER) {
     if (!flush_buffer()) return false;
     if (bytes.size() >= WRITE_BUFFER) {
-      if (!write_all(fd_, bytes.data(), bytes.size())) {
+      if (injected_fault(target_, WriteStep::Write) || !write_all(fd_, bytes.data(), bytes.size())) {
         fail();
         return false;
       }
@@ -173,10 +184,11 @@ bool SafeWriter::write_slow(std::string_view bytes) {
 bool SafeWriter::commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_ && flush_buffer();
-  if (ok && !inPlace_ && ::fsync(fd_) != 0) ok = false;
+  if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Sync) || ::fsync(fd_) != 0)) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
-  if (ok && !inPlace_ && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0))
+    ok = false;
   if (!ok) {
     fail();
     if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());

@@ -10,6 +10,7 @@
 #include "files/filename.h"
 #include "files/filestamp.h"
 #include "files/filewrite.h"
+#include "files/incremental.h"
 #include "files/visit.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
@@ -22,8 +23,8 @@ namespace {
 void after_save(Buffer* bp) {
   store_file_time(bp->fileName, bp);
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED | BF_BACKUP));
-  // The incremental copy is deleted and the journal rewritten here once
-  // autosave writes them.
+  // The file holds everything now: this run's copy goes, and its journal line.
+  autosave_forget_buffer(bp);
   undo_mark_saved(bp);
   ed().dispatch.thisFlags |= CF_STATE;
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {

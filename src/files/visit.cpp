@@ -8,6 +8,7 @@
 #include "files/fileio.h"
 #include "files/filename.h"
 #include "files/filestamp.h"
+#include "files/incremental.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 
@@ -108,7 +109,7 @@ int read_deferred_file(Buffer* bp) {
   return status;
 }
 
-int read_step(Buffer* bp, const std::string& path, int flags) {
+int read_step(Buffer* bp, const std::string& path, int flags, bool checkIncremental) {
   int status = buffer_clear(flags, bp);
   if (status != TRUE) return status;
   // The old text is gone: its stamp and its undo history say nothing about
@@ -119,10 +120,14 @@ int read_step(Buffer* bp, const std::string& path, int flags) {
   if (r == InsertResult::Refused) return FALSE;
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED));
   bp->stateFlags &= static_cast<uint8_t>(~BF_INCFILE);
+  // A text read only in part stays read-only even where the file is writable.
+  if (r == InsertResult::Stopped)
+    bp->stateFlags |= BF_PARTIAL;
+  else
+    bp->stateFlags &= static_cast<uint8_t>(~BF_PARTIAL);
   store_file_time(path, bp);
   windows_to_top(bp);
-  // The check for an incremental copy newer than the file goes here once
-  // autosave writes them.
+  if (checkIncremental) check_incremental(bp);
   return r == InsertResult::Stopped ? FALSE : TRUE;
 }
 

@@ -25,8 +25,10 @@ int show_buffer_here(Buffer* bp);
 // file is read into the current window.
 int read_deferred_file(Buffer* bp);
 // Empties the current buffer `bp` (asking about changes) and reads its file
-// at `path` into it. TRUE, FALSE (read failed or stopped) or ABORT (refused).
-int read_step(Buffer* bp, const std::string& path, int flags);
+// at `path` into it, then looks for an incremental copy left by a crash
+// unless `checkIncremental` is off (rereads). TRUE, FALSE (read failed or
+// stopped) or ABORT (refused).
+int read_step(Buffer* bp, const std::string& path, int flags, bool checkIncremental = true);
 // Finds the file's buffer, shows it in the current window and reads the file
 // unless the buffer already holds it unchanged.
 int visit_file(std::string_view path, int flags);

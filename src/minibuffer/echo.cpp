@@ -9,6 +9,7 @@
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
 #include "display/display.h"
+#include "files/autosave.h"
 #include "minibuffer/prompt.h"
 #include "frontend/input_queue.h"
 
@@ -348,6 +349,8 @@ int message_box(std::string_view text, bool fatal) {
   if (fatal) {
     e.exiting = true;
     e.quiet = true;
+    // What can be saved is saved before the end.
+    autosave(true);
     std::_Exit(1);
   }
   return answer;

@@ -7,6 +7,7 @@
 
 #include "core/editor.h"
 #include "core/status.h"
+#include "files/autosave.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
 #include "minibuffer/prompt.h"
@@ -33,7 +34,9 @@ constexpr std::string_view kHints[] = {
 
 }  // namespace
 
-void timer_tick() {
+namespace {
+
+void hint_tick() {
   StartupState& s = ed().startup;
   if (++s.hintTick < HINT_TICKS) return;
   s.hintTick = 0;
@@ -41,6 +44,13 @@ void timer_tick() {
   if (!s.hintsOn || d.promptActive || d.isearchRunning) return;
   echo_flash(format_message("Hint: %s.", {kHints[s.nextHint]}));
   s.nextHint = (s.nextHint + 1) % std::size(kHints);
+}
+
+}  // namespace
+
+void timer_tick() {
+  hint_tick();
+  autosave_tick();
 }
 
 int win_hints(int flags, int n) { return ask_enable("Display short hints %sabled.", ed().startup.hintsOn); }

@@ -92,6 +92,8 @@ void startup_begin(const std::vector<std::string>& words) {
   }
   s.phase = 1;
   s.nextCommand = 0;
+  // Before anything else: a journal left by a crash is looked at.
+  s.pending = {"%-crash-check"};
 }
 
 namespace {
@@ -141,6 +143,12 @@ bool run_startup_step() {
   StartupState& s = ed().startup;
   if (s.phase >= 3) return false;
   if (input_pending()) return true;
+  if (!s.pending.empty()) {
+    // Run by name, as if chosen from a menu.
+    queue_command(KEXTEND, s.pending.front());
+    s.pending.erase(s.pending.begin());
+    return true;
+  }
   // Commands are fed as typed keys, one per pass, run-first ones before the
   // files and run-last ones after them.
   while (s.nextCommand < s.commands.size()) {

@@ -1,6 +1,7 @@
 // What the command line asked for, worked through in the first passes of the
 // command loop.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct StartupState {
   int hintTick = 0;
   size_t nextHint = 0;
   EditorVariables vars;
+  // Commands run by name before anything else (the journal check).
+  std::vector<std::string> pending;
+
+  // The timer: ticks of 100 ms while the editor has the focus, of 2 s
+  // without it. Tests run it on a virtual clock that only they advance.
+  bool virtualClock = false;
+  int64_t virtualMs = 0;
+  int64_t lastTickMs = -1;
+  bool focused = true;
 };
 
 }  // namespace quern

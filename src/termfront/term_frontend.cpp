@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "dispatch/keys.h"
@@ -172,6 +173,7 @@ bool TermFrontEnd::pump(int timeout_ms, bool watches, std::vector<TermEvent>& ev
       apply_resize();
       return true;
     }
+    if (termination_signal()) return true;
     long long now = now_ms();
     long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - now);
     if (decoder_.pending()) {
@@ -260,7 +262,16 @@ void TermFrontEnd::type_paste(std::string_view text) {
   }
 }
 
+void TermFrontEnd::serve_termination() {
+  const int sig = termination_signal();
+  if (!sig) return;
+  if (on_terminate) on_terminate(sig);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 bool TermFrontEnd::wait_input(int timeout_ms) {
+  serve_termination();
   if (backlog_.empty()) {
     if (input_gone_) return false;
     if (dirty_) flush();
@@ -271,6 +282,7 @@ bool TermFrontEnd::wait_input(int timeout_ms) {
       resized_ = false;
       if (on_resize) on_resize();
     }
+    serve_termination();
   }
   while (!backlog_.empty()) {
     const TermEvent e = std::move(backlog_.front());
@@ -323,6 +335,7 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
   int answer = -1;
   std::vector<TermEvent> events;
   while (answer < 0) {
+    serve_termination();
     if (backlog_.empty()) {
       if (input_gone_) {
         answer = kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;

@@ -41,6 +41,9 @@ class TermFrontEnd : public FrontEnd {
   std::function<void()> on_resize;
   // Focus reports, where the terminal sends them.
   std::function<void(bool focused)> on_focus;
+  // SIGHUP or SIGTERM came: the editor saves what it can and ends the
+  // process; it does not return. Without it the process ends at once.
+  std::function<void(int sig)> on_terminate;
   // Bracketed paste. The text must go into the buffer as it is, never
   // through the key maps. Until this is set, pasted text is typed as keys
   // with every control byte quoted by C-q.
@@ -64,6 +67,8 @@ class TermFrontEnd : public FrontEnd {
   // Hands one event to the editor; true when it queued input.
   bool dispatch(const TermEvent& e);
   void type_paste(std::string_view text);
+  // Serves a SIGHUP or SIGTERM that came; returns only when none came.
+  void serve_termination();
   void write_raw(std::string_view bytes);
 
   struct Watch {

@@ -22,6 +22,7 @@ constexpr size_t FATAL_COUNT = std::size(FATAL_SIGNALS);
 // the front end object.
 struct SignalState {
   volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t ending = 0;  // SIGHUP or SIGTERM waiting to be served
   bool installed = false;
   termios original{};
   char reset[512] = {};
@@ -40,10 +41,22 @@ void on_winch(int) {
 }
 
 void on_fatal(int sig) {
+  const bool wasArmed = g_signals.armed;
   if (g_signals.armed) {
     g_signals.armed = 0;
     [[maybe_unused]] ssize_t r = write(STDOUT_FILENO, g_signals.reset, g_signals.reset_len);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_signals.original);
+  }
+  if (wasArmed && (sig == SIGHUP || sig == SIGTERM)) {
+    // A closed terminal or a polite kill: the editor is woken to save the
+    // changed buffers to their incremental copies first. The default action
+    // is back already, so a second signal ends the process at once.
+    const int saved = errno;
+    g_signals.ending = sig;
+    const char c = 't';
+    [[maybe_unused]] ssize_t r = write(g_signals.pipe_fd[1], &c, 1);
+    errno = saved;
+    return;
   }
   // SA_RESETHAND has put the default action back and SA_NODEFER lets it act
   // at once, so the process ends the way the signal meant (with a core dump
@@ -94,8 +107,13 @@ bool take_resize_signal() {
   if (g_signals.pipe_fd[0] < 0) return false;
   bool resized = false;
   char buf[64];
-  while (read(g_signals.pipe_fd[0], buf, sizeof buf) > 0) resized = true;
+  ssize_t n;
+  while ((n = read(g_signals.pipe_fd[0], buf, sizeof buf)) > 0)
+    for (ssize_t i = 0; i < n; ++i)
+      if (buf[i] == 'w') resized = true;
   return resized;
 }
+
+int termination_signal() { return g_signals.ending; }
 
 }  // namespace quern

@@ -1,5 +1,7 @@
 // Signals around the terminal: a fatal signal puts the terminal back before
-// the process dies, and SIGWINCH wakes poll() through a pipe.
+// the process dies, and SIGWINCH wakes poll() through a pipe. SIGHUP and
+// SIGTERM wake it too: the editor then saves what it can and ends (a second
+// one ends it at once).
 #pragma once
 #include <termios.h>
 
@@ -16,5 +18,7 @@ void remove_term_signals();
 int resize_signal_fd();
 // Empties the pipe; true when the terminal was resized since the last call.
 bool take_resize_signal();
+// SIGHUP or SIGTERM when one came (the terminal is already put back), else 0.
+int termination_signal();
 
 }  // namespace quern

@@ -44,8 +44,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   std::string templ = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/quern-e2e-home-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) return;
   home_ = templ;
-  std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -s e2e -x " + std::to_string(cols) +
-                    " -y " + std::to_string(rows) + " " +
+  // The program starts in that home too: whatever it writes beside itself
+  // (incremental copies of unnamed buffers) goes away with the session.
+  std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -s e2e -c " + quote(home_) + " -x " +
+                    std::to_string(cols) + " -y " + std::to_string(rows) + " " +
                     quote("TERM=xterm-256color QNHOME=" + quote(home_) + " " + command) +
                     " && tmux -L " + socket_ + " set-option -t e2e remain-on-exit on >/dev/null && echo started";
   ok_ = run(cmd + " 2>&1").find("started") != std::string::npos;

@@ -17,6 +17,8 @@ TestEditor::TestEditor(int rows, int cols) {
   fe_ = fe.get();
   editor_ = std::make_unique<Editor>(std::move(fe));
   scope_ = std::make_unique<EditorScope>(*editor_);
+  // Time passes only when a test says so (clock_advance).
+  editor_->startup.virtualClock = true;
   editor_start(*editor_);
 }
 
