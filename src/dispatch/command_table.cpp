@@ -22,6 +22,7 @@
 #include "files/visit.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/help.h"
+#include "search/replace.h"
 #include "search/search_commands.h"
 #include "startup/eval.h"
 #include "startup/hints.h"
@@ -96,7 +97,7 @@ constexpr CommandEntry kCommands[] = {
     {"copy-region-to-buffer", unbuilt},
     {"copy-region-to-clipboard", unbuilt},
     {"count-lines-region", unbuilt},
-    {"count-matches", unbuilt},
+    {"count-matches", count_matches},
     {"count-region-words", unbuilt},
     {"cursor-to-bottom", cursor_to_bottom},
     {"cursor-to-center", cursor_to_center},
@@ -147,7 +148,7 @@ constexpr CommandEntry kCommands[] = {
     {"find-file-other-window", find_file_other_window},
     {"find-first-change", find_first_change},
     {"find-next-change", find_next_change},
-    {"flush-lines", unbuilt},
+    {"flush-lines", flush_lines},
     {"forward-char", forward_char},
     {"forward-paragraph", unbuilt},
     {"forward-sexp", unbuilt},
@@ -174,7 +175,7 @@ constexpr CommandEntry kCommands[] = {
     {"isearch-backward", isearch_backward},
     {"isearch-forward", isearch_forward},
     {"just-one-space", just_one_space},
-    {"keep-lines", unbuilt},
+    {"keep-lines", keep_lines},
     {"keyboard-quit", keyboard_quit},
     {"kill-abbrevs", unbuilt},
     {"kill-buffer", unbuilt},
@@ -229,7 +230,7 @@ constexpr CommandEntry kCommands[] = {
     {"print-region", unbuilt},
     {"promote-kbd-macro", promote_kbd_macro},
     {"query-on-subtask-done", unbuilt},
-    {"query-replace", unbuilt},
+    {"query-replace", query_replace},
     {"query-save-buffers", query_save_buffers},
     {"quoted-insert", quoted_insert},
     {"read-abbrev-file", unbuilt},
@@ -240,7 +241,7 @@ constexpr CommandEntry kCommands[] = {
     {"redraw-display", redraw_display},
     {"regex-isearch-backward", regex_isearch_backward},
     {"regex-isearch-forward", regex_isearch_forward},
-    {"regex-query-replace", unbuilt},
+    {"regex-query-replace", regex_query_replace},
     {"regex-search-again", regex_search_again},
     {"regex-search-backward", regex_search_backward},
     {"regex-search-forward", regex_search_forward},
@@ -248,7 +249,7 @@ constexpr CommandEntry kCommands[] = {
     {"register-to-point", register_to_point},
     {"remove-from-popup", unbuilt},
     {"remove-from-toolbar", unbuilt},
-    {"replace-string", unbuilt},
+    {"replace-string", replace_string},
     {"reread-all-changed-files", unbuilt},
     {"reread-file", unbuilt},
     {"reread-log-file", unbuilt},
@@ -334,7 +335,7 @@ constexpr CommandEntry kCommands[] = {
     {"start-kbd-macro", start_kbd_macro},
     {"string-rectangle", unbuilt},
     {"string-search", string_search},
-    {"string-search-replace", unbuilt},
+    {"string-search-replace", string_search_replace},
     {"strip-trailing-blanks-in-region", unbuilt},
     {"switch-to-buffer", unbuilt},
     {"switch-to-buffer-other-window", unbuilt},
@@ -383,7 +384,7 @@ constexpr CommandEntry kCommands[] = {
     {"yank-from-clipboard", unbuilt},
     {"yank-pop", yank_pop},
     {"yank-rectangle", unbuilt},
-    {"zap-to-char", unbuilt},
+    {"zap-to-char", zap_to_char},
 };
 
 static_assert(std::size(kCommands) == COMMAND_COUNT, "the command table has 341 names");
