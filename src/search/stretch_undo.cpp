@@ -87,28 +87,46 @@ void StretchUndo::drop_last() {
 }
 
 int StretchUndo::replay(Buffer* bp) {
+  // Entries are put back newest first. Each entry's line number holds in
+  // the text as the newer entries leave it, since they only change lines
+  // from their own first line on, which is never before an older entry's.
+  struct Entry {
+    size_t at;
+    int64_t number;
+  };
+  std::vector<Entry> entries;
   size_t at = 0;
-  int64_t recorded = 0;
-  int64_t shift = 0;  // lines gained by the entries put back so far
+  int64_t number = 0;
+  while (at < size_) {
+    number += static_cast<int64_t>(get(at));
+    entries.push_back({at, number});
+    get(at);
+    get(at);
+    uint64_t count = get(at);
+    for (uint64_t k = 0; k < count && at < size_; ++k) {
+      get(at);
+      get(at);
+      at += static_cast<size_t>(get(at));
+    }
+  }
   Line* cursor = nullptr;
   int64_t cursorNumber = 0;
   std::string text;
   std::vector<TextEdit> edits;
-  while (at < size_) {
-    recorded += static_cast<int64_t>(get(at));
-    auto oldLines = static_cast<int64_t>(get(at));
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    at = entry->at;
+    get(at);  // the old line count follows from the text put back
     auto newLines = static_cast<int64_t>(get(at));
     auto count = get(at);
-    int64_t number = recorded + shift;
     if (!cursor) {
-      cursor = line_at(bp, number);
-      cursorNumber = number;
+      cursor = line_at(bp, entry->number);
+      cursorNumber = entry->number;
     }
-    while (cursor && cursor != bp->headerLine && cursorNumber < number) {
-      cursor = cursor->next;
-      ++cursorNumber;
+    while (cursor && cursor != bp->headerLine->next && cursorNumber > entry->number) {
+      cursor = cursor->prev;
+      --cursorNumber;
     }
-    if (!cursor || cursor == bp->headerLine || cursorNumber != number) return ABORT;
+    if (!cursor || cursor == bp->headerLine || cursorNumber != entry->number) return ABORT;
     int64_t length = -1;  // of the stretch as it is now
     Line* lp = cursor;
     for (int64_t i = 0; i < newLines; ++i, lp = lp->next) {
@@ -134,9 +152,7 @@ int StretchUndo::replay(Buffer* bp) {
     reader.copy(pos, length, text);
     NewLines put;
     if (rewrite_lines(cursor, newLines, text, edits, put) != TRUE) return FALSE;
-    shift += oldLines - newLines;
-    cursor = put.last->next;
-    cursorNumber = number + oldLines;
+    cursor = put.first;
   }
   return TRUE;
 }
