@@ -1,7 +1,9 @@
 // Stretch records: numbers as variable-length integers, seven bits a byte.
-// An entry: line number (as a step from the previous entry's), old and new
-// line counts, the number of edits, then for each edit the unchanged bytes
-// before it (in the new text), its new and old lengths and the old bytes.
+// An entry: its first line number (as a step from the previous entry's), the
+// old line count (twice it, plus one when the new count differs and follows),
+// the number of edits, the new and the old length all edits share (plus one;
+// 0 when they differ), then for each edit the unchanged bytes before it (in
+// the text as it is now), its lengths unless shared, and its old bytes.
 #include "search/stretch_undo.h"
 
 #include <algorithm>
@@ -50,40 +52,109 @@ uint64_t StretchUndo::get(size_t& at) const {
   return v;
 }
 
+namespace {
+
+// Stretches at most this far apart, making an entry at most this long, share one entry.
+constexpr int64_t JOIN_LINES = 1024;
+constexpr int64_t JOIN_BYTES = 256 * 1024;
+constexpr size_t NUMBER_MAX = 10;  // bytes of one encoded number
+
+}  // namespace
+
+int64_t StretchUndo::bytes() const {
+  return static_cast<int64_t>(sizeof(*this) + size_ + stagedBytes_.size() + staged_.size() * 4);
+}
+
 bool StretchUndo::add(int64_t number, Line* first, int64_t oldLines, int64_t newLines,
                       const std::vector<TextEdit>& edits) {
-  constexpr size_t NUMBER_MAX = 10;  // bytes of one encoded number
-  size_t need = 4 * NUMBER_MAX;
-  for (const TextEdit& e : edits) need += 3 * NUMBER_MAX + static_cast<size_t>(e.oldLength);
-  if (!reserve(need)) return false;
-  lastEntry_ = size_;
-  previousNumber_ = lastNumber_;
-  put(static_cast<uint64_t>(number - lastNumber_));
-  lastNumber_ = number;
-  put(static_cast<uint64_t>(oldLines));
-  put(static_cast<uint64_t>(newLines));
-  put(edits.size());
+  // The stretch's length now and after, and the bytes from the end of the
+  // entry being gathered to its start, when it can join that entry.
+  int64_t oldLength = -1;
+  Line* lp = first;
+  for (int64_t i = 0; i < oldLines; ++i, lp = lp->next) oldLength += lp->used + 1;
+  int64_t newLength = oldLength;
+  for (const TextEdit& e : edits) newLength += e.newLength - e.oldLength;
+  int64_t between = -1;  // lines between the entry's last line and this stretch
+  int64_t distance = 1;
+  if (open_.active) {
+    between = number - (open_.number + open_.newLines);
+    if (between >= 0 && between <= JOIN_LINES) {
+      lp = first;
+      for (int64_t i = 0; i < between; ++i) {
+        lp = lp->prev;
+        distance += lp->used + 1;
+      }
+    }
+  }
+  bool join = open_.active && between >= 0 && between <= JOIN_LINES &&
+              open_.length + distance + newLength <= JOIN_BYTES;
+  if (open_.active && !join && !close()) return false;
+  mark_ = {open_, staged_.size(), stagedBytes_.size()};
+
+  int64_t base = 0;  // where the stretch starts in the entry's text
+  if (join) {
+    base = open_.length + distance;
+    open_.oldLines += between + oldLines;
+    open_.newLines += between + newLines;
+  } else {
+    open_ = {true, number, oldLines, newLines, 0, 0};
+  }
   StretchReader reader{first, 0};
-  std::string old;
-  int64_t newEnd = 0;  // end of the previous edit in the new text
-  int64_t shift = 0;   // new minus old, so far
+  int64_t shift = 0;  // new minus old, so far in this stretch
   for (const TextEdit& e : edits) {
-    put(static_cast<uint64_t>(e.start + shift - newEnd));
-    put(static_cast<uint64_t>(e.newLength));
-    put(static_cast<uint64_t>(e.oldLength));
-    old.clear();
-    reader.copy(e.start, e.start + e.oldLength, old);
-    if (!old.empty()) std::memcpy(data_ + size_, old.data(), old.size());
-    size_ += old.size();
-    newEnd = e.start + shift + e.newLength;
+    int64_t start = base + e.start + shift;
+    staged_.push_back({start - open_.lastEnd, e.newLength, e.oldLength});
+    reader.copy(e.start, e.start + e.oldLength, stagedBytes_);
+    open_.lastEnd = start + e.newLength;
     shift += e.newLength - e.oldLength;
   }
+  open_.length = base + newLength;
   return true;
 }
 
 void StretchUndo::drop_last() {
-  size_ = lastEntry_;
-  lastNumber_ = previousNumber_;
+  open_ = mark_.open;
+  staged_.resize(mark_.staged);
+  stagedBytes_.resize(mark_.bytes);
+}
+
+bool StretchUndo::close() {
+  if (!open_.active) return true;
+  size_t need = 6 * NUMBER_MAX + stagedBytes_.size() + staged_.size() * 3 * NUMBER_MAX;
+  if (!reserve(need)) return false;
+  // A length all edits share is written once.
+  int64_t sameNew = staged_.empty() ? 0 : staged_[0].newLength;
+  int64_t sameOld = staged_.empty() ? 0 : staged_[0].oldLength;
+  for (const Staged& e : staged_) {
+    if (e.newLength != sameNew) sameNew = -1;
+    if (e.oldLength != sameOld) sameOld = -1;
+  }
+  put(static_cast<uint64_t>(open_.number - lastNumber_));
+  lastNumber_ = open_.number;
+  if (open_.oldLines == open_.newLines) {
+    put(static_cast<uint64_t>(open_.oldLines) << 1);
+  } else {
+    put(static_cast<uint64_t>(open_.oldLines) << 1 | 1);
+    put(static_cast<uint64_t>(open_.newLines));
+  }
+  put(staged_.size());
+  put(static_cast<uint64_t>(sameNew + 1));
+  put(static_cast<uint64_t>(sameOld + 1));
+  size_t from = 0;
+  for (const Staged& e : staged_) {
+    put(static_cast<uint64_t>(e.gap));
+    if (sameNew < 0) put(static_cast<uint64_t>(e.newLength));
+    if (sameOld < 0) put(static_cast<uint64_t>(e.oldLength));
+    auto n = static_cast<size_t>(e.oldLength);
+    if (n) std::memcpy(data_ + size_, stagedBytes_.data() + from, n);
+    size_ += n;
+    from += n;
+  }
+  open_ = {};
+  staged_.clear();
+  stagedBytes_.clear();
+  mark_ = {};
+  return true;
 }
 
 int StretchUndo::replay(Buffer* bp) {
@@ -94,19 +165,21 @@ int StretchUndo::replay(Buffer* bp) {
     size_t at;
     int64_t number;
   };
+  if (!close()) return FALSE;
   std::vector<Entry> entries;
   size_t at = 0;
   int64_t number = 0;
   while (at < size_) {
     number += static_cast<int64_t>(get(at));
     entries.push_back({at, number});
-    get(at);
-    get(at);
+    if (get(at) & 1) get(at);
     uint64_t count = get(at);
+    auto sameNew = static_cast<int64_t>(get(at)) - 1;
+    auto sameOld = static_cast<int64_t>(get(at)) - 1;
     for (uint64_t k = 0; k < count && at < size_; ++k) {
       get(at);
-      get(at);
-      at += static_cast<size_t>(get(at));
+      if (sameNew < 0) get(at);
+      at += static_cast<size_t>(sameOld >= 0 ? sameOld : static_cast<int64_t>(get(at)));
     }
   }
   Line* cursor = nullptr;
@@ -115,9 +188,11 @@ int StretchUndo::replay(Buffer* bp) {
   std::vector<TextEdit> edits;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     at = entry->at;
-    get(at);  // the old line count follows from the text put back
-    auto newLines = static_cast<int64_t>(get(at));
+    uint64_t lines = get(at);
+    int64_t newLines = (lines & 1) ? static_cast<int64_t>(get(at)) : static_cast<int64_t>(lines >> 1);
     auto count = get(at);
+    auto sameNew = static_cast<int64_t>(get(at)) - 1;
+    auto sameOld = static_cast<int64_t>(get(at)) - 1;
     if (!cursor) {
       cursor = line_at(bp, entry->number);
       cursorNumber = entry->number;
@@ -140,8 +215,8 @@ int StretchUndo::replay(Buffer* bp) {
     int64_t pos = 0;
     for (uint64_t k = 0; k < count; ++k) {
       auto gap = static_cast<int64_t>(get(at));
-      auto newLength = static_cast<int64_t>(get(at));
-      auto oldLength = static_cast<int64_t>(get(at));
+      int64_t newLength = sameNew >= 0 ? sameNew : static_cast<int64_t>(get(at));
+      int64_t oldLength = sameOld >= 0 ? sameOld : static_cast<int64_t>(get(at));
       if (at + static_cast<size_t>(oldLength) > size_ || pos + gap + newLength > length) return ABORT;
       reader.copy(pos, pos + gap, text);
       edits.push_back({pos + gap, newLength, oldLength});

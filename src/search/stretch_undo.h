@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/undo.h"
@@ -21,25 +22,53 @@ class StretchUndo final : public UndoChange {
 
   // Notes the stretch of `oldLines` lines from `first` (line `number` as the
   // text is now) before it is rewritten into `newLines` lines by `edits`.
-  // False when memory ran out (the record is then useless).
+  // Stretches are noted from the top of the buffer down. False when memory
+  // ran out (the record is then useless).
   bool add(int64_t number, Line* first, int64_t oldLines, int64_t newLines, const std::vector<TextEdit>& edits);
   // Takes back the stretch noted last (its rewrite did not happen).
   void drop_last();
 
   int replay(Buffer* bp) override;
-  int64_t bytes() const override { return static_cast<int64_t>(size_ + sizeof(*this)); }
+  int64_t bytes() const override;
 
  private:
+  // An edit of the entry being gathered: where it starts counted from the
+  // end of the one before, in the text as it is now.
+  struct Staged {
+    int64_t gap;
+    int64_t newLength;
+    int64_t oldLength;
+  };
+  // The entry being gathered: nearby stretches join one entry, so that a
+  // change on every other line does not pay an entry's header each time.
+  struct Open {
+    bool active = false;
+    int64_t number = 0;
+    int64_t oldLines = 0;
+    int64_t newLines = 0;
+    int64_t length = 0;   // of its text as it is now
+    int64_t lastEnd = 0;  // end of its last edit in that text
+  };
+  struct Mark {
+    Open open;
+    size_t staged = 0;
+    size_t bytes = 0;
+  };
+
   bool reserve(size_t more);
   void put(uint64_t v);
   uint64_t get(size_t& at) const;
+  // Writes the entry being gathered into the record.
+  bool close();
 
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
-  size_t lastEntry_ = 0;
   int64_t lastNumber_ = 0;
-  int64_t previousNumber_ = 0;
+  Open open_;
+  std::vector<Staged> staged_;
+  std::string stagedBytes_;
+  Mark mark_;
 };
 
 }  // namespace quern

@@ -1,7 +1,9 @@
 // The line filters, count-matches and zap-to-char.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "core/kill.h"
 #include "core/undo.h"
@@ -164,6 +166,69 @@ TEST(Filters, ZapToChar) {
   EXPECT_EQ(t.state('|', '^'), "a^b|c\n");
   EXPECT_EQ(t.last_message(), "Search failed: \"z\".");
   EXPECT_EQ(t.editor().search.pattern, "");
+}
+
+// flush-lines and keep-lines on random texts against the rule written out
+// plainly: which lines stay, what the kill holds, and undo.
+TEST(Filters, RandomTextsAgainstTheRule) {
+  const char* const patterns[] = {"a", "ab", "B", " ", "bb"};
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> lines(1 + next() % 8);
+    for (auto& l : lines)
+      for (int i = static_cast<int>(next() % 5); i > 0; --i) l += "aAbB "[next() % 5];
+    // (The harness reads a text that ends in a line end as having no empty line after it.)
+    if (lines.back().empty()) lines.back() = "b";
+    size_t dot = next() % lines.size();
+    std::string pattern = patterns[next() % 5];
+    int caseCode = static_cast<int>(next() % 2);
+    bool flush = next() % 2;
+    auto fold = [&](std::string x) {
+      if (!caseCode)
+        for (char& c : x) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return x;
+    };
+    std::string loaded, expected, killed;
+    size_t lastKept = dot;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      loaded += (i == dot ? "|" : "") + lines[i] + (i + 1 < lines.size() ? "\n" : "");
+      bool matches = fold(lines[i]).find(fold(pattern)) != std::string::npos;
+      if (i > dot && matches == flush) {
+        killed += lines[i] + "\n";
+        continue;
+      }
+      expected += lines[i] + "\n";
+      lastKept = i;
+    }
+    // What goes at the end of the buffer: flush-lines leaves one empty line,
+    // keep-lines takes the line end before it.
+    if (lastKept + 1 < lines.size() && lines.size() > dot + 1) {
+      if (flush) {
+        expected += "\n";
+        killed.pop_back();
+      } else {
+        size_t tail = 0;
+        for (size_t i = lastKept + 1; i < lines.size(); ++i) tail += lines[i].size() + 1;
+        killed = killed.substr(0, killed.size() - tail) + "\n" + killed.substr(killed.size() - tail, tail - 1);
+      }
+    }
+    std::string where = "[" + loaded + "] " + (flush ? "flush " : "keep ") + pattern + " case " +
+                        std::to_string(caseCode);
+    TestEditor t;
+    t.load(loaded);
+    t.editor().search.caseCode = caseCode;
+    std::string before = t.text();
+    t.keys(command_keys(flush ? "flush-lines" : "keep-lines", pattern));
+    if (lines.size() == dot + 1) {
+      EXPECT_EQ(t.last_message(), "No lines in buffer.") << where;
+      continue;
+    }
+    EXPECT_EQ(t.text(), expected) << where;
+    EXPECT_EQ(kill_text(), killed) << where;
+    t.keys("C-x u");
+    EXPECT_EQ(t.text(), before) << where;
+  }
 }
 
 }  // namespace

@@ -386,5 +386,58 @@ TEST(Replace, StringSearchReplaceAsksAtEachMatch) {
   EXPECT_EQ(t.state(), "a b|\n");
 }
 
+// The replace-everything pass rewrites whole lines; answering y at every
+// match replaces one match at a time with line_replace. On random texts,
+// patterns and replacements both give the same text and point, and undo
+// brings the text back.
+TEST(Replace, WholeLinePassAgreesWithOneAtATime) {
+  const char* const plain[] = {"a", "ab", "Ab", "b\na", "\n", "a\n", "\n\n", " "};
+  const char* const regex[] = {"a*", "^", "$", "a+b", "b*$", "^a*", "[ab]", "A|b\\n"};
+  const char* const replacements[] = {"", "x", "XY", "\n", "y\nz", "aa"};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    int n = static_cast<int>(next() % 30);
+    for (int i = 0; i < n; ++i) text += "aAbB \n"[next() % 6];
+    bool isRegex = next() % 2;
+    std::string pattern = isRegex ? regex[next() % 8] : plain[next() % 8];
+    std::string replacement = replacements[next() % 6];
+    int caseCode = static_cast<int>(next() % 4);
+    int start = static_cast<int>(next() % (text.size() + 1));
+    std::string loaded = text.substr(0, start) + "|" + text.substr(start);
+    std::string where = "[" + loaded + "] " + pattern + " -> " + replacement + " case " + std::to_string(caseCode) +
+                        (isRegex ? " regex" : "");
+
+    // One editor at a time: the newest one is the current editor.
+    std::string wholeState;
+    long long count = 0;
+    {
+      TestEditor whole;
+      whole.load(loaded);
+      whole.editor().search.regexOverride = isRegex;
+      whole.editor().search.caseCode = caseCode;
+      std::string before = whole.state();
+      whole.keys(replace_keys("replace-string", pattern, replacement));
+      const auto& m = whole.messages();
+      ASSERT_GE(m.size(), 2u) << where;
+      std::string counted = m[m.size() - 2];
+      count = counted == "(No replacements done)" ? 0 : std::atoll(counted.c_str() + 1);
+      wholeState = whole.state();
+      whole.keys("C-x u");
+      if (count > 0) EXPECT_EQ(whole.state(), before) << where;
+    }
+    TestEditor single;
+    single.load(loaded);
+    single.editor().search.regexOverride = isRegex;
+    single.editor().search.caseCode = caseCode;
+    std::string answers;
+    for (long long i = 0; i < count; ++i) answers += i ? " y" : "y";
+    single.keys(replace_keys("query-replace", pattern, replacement, answers));
+    EXPECT_EQ(single.state(), wholeState) << where;
+    EXPECT_EQ(single.last_message(), "Total replacements :" + std::to_string(count)) << where;
+  }
+}
+
 }  // namespace
 }  // namespace quern
