@@ -15,6 +15,7 @@
 #include "core/undo.h"
 #include "files/visit.h"
 #include "frontend/headless.h"
+#include "search/search.h"
 #include "startup/eval.h"
 
 namespace {
@@ -102,31 +103,61 @@ BenchEditor& bench_editor() {
   return e;
 }
 
-void run_and_undo(benchmark::State& state, const char* line, bool regex) {
+// Bytes of the buffer's text, line ends counted.
+int64_t text_bytes(Buffer* bp) {
+  int64_t n = 0;
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) n += lp->used + 1;
+  return n;
+}
+
+// `replacement`: the length of the replacement, to work out the bytes the
+// matches held (-1 for a filter, where all removed bytes changed).
+void run_and_undo(benchmark::State& state, const char* line, bool regex, int64_t replacement) {
   BenchEditor& e = bench_editor();
+  Buffer* bp = e.editor.text.curbp;
   int64_t undoBytes = 0;
+  int64_t before = text_bytes(bp);
+  int64_t changed = 0;
+  int64_t matches = 0;
+  if (replacement >= 0) {
+    // The pattern is the first word of the answers.
+    std::string args = std::string(line).substr(std::string(line).find(' ') + 1);
+    e.editor.search.pattern = args.substr(0, args.find(' '));
+    e.editor.search.regexOverride = regex;
+    e.to_top();
+    MatchFinder finder(regex);
+    TextPos at{e.editor.text.curwp->dotLine, 0}, s, end;
+    while (finder.next(at, s, end)) {
+      ++matches;
+      at = end;
+    }
+    e.editor.search.regexOverride = false;
+  }
   for (auto _ : state) {
     if (!e.run(line, regex)) state.SkipWithError("command failed");
     state.PauseTiming();
-    const UndoRecord* r = undo_top(e.editor.text.curbp);
+    const UndoRecord* r = undo_top(bp);
     undoBytes = r ? r->size : 0;
+    changed = before - text_bytes(bp);
+    if (replacement >= 0) changed += replacement * matches;
     if (!e.undo_last()) state.SkipWithError("undo failed");
     state.ResumeTiming();
   }
   state.counters["undo_bytes"] = static_cast<double>(undoBytes);
+  state.counters["changed_bytes"] = static_cast<double>(changed);
 }
 
 // replace-string buffer -> window over the whole buffer (640,000 matches in
 // 530,000 lines).
-void BM_ReplaceStringPlain(benchmark::State& state) { run_and_undo(state, "replace-string buffer window", false); }
+void BM_ReplaceStringPlain(benchmark::State& state) { run_and_undo(state, "replace-string buffer window", false, 6); }
 BENCHMARK(BM_ReplaceStringPlain)->Unit(benchmark::kMillisecond);
 
 // The same with a regular expression: every identifier becomes ID.
-void BM_ReplaceStringRegex(benchmark::State& state) { run_and_undo(state, "replace-string [a-z]+_[0-9]+ ID", true); }
+void BM_ReplaceStringRegex(benchmark::State& state) { run_and_undo(state, "replace-string [a-z]+_[0-9]+ ID", true, 2); }
 BENCHMARK(BM_ReplaceStringRegex)->Unit(benchmark::kMillisecond);
 
 // flush-lines of the lines holding "zebra" (one in ten).
-void BM_FlushLines(benchmark::State& state) { run_and_undo(state, "flush-lines zebra", false); }
+void BM_FlushLines(benchmark::State& state) { run_and_undo(state, "flush-lines zebra", false, -1); }
 BENCHMARK(BM_FlushLines)->Unit(benchmark::kMillisecond);
 
 void BM_CountMatches(benchmark::State& state) {

@@ -157,6 +157,56 @@ bool StretchUndo::close() {
   return true;
 }
 
+namespace {
+
+// An edit as the record holds it: where it is in the text now, and the bytes
+// it took out.
+struct Replayed {
+  int64_t start;
+  int64_t newLength;
+  int64_t oldLength;
+  const uint8_t* old;
+};
+
+// Puts back the edits of an entry whose edits each lie within one line:
+// each line with edits is rewritten on its own, the others are left alone.
+// `first` follows its line when that is replaced.
+bool replay_lines(Line*& first, const std::vector<Replayed>& replayed) {
+  std::string text;
+  std::vector<TextEdit> edits;
+  Line* lp = first;
+  int64_t lineStart = 0;         // in the text as the record saw it
+  int64_t lineLength = lp->used;  // the same
+  size_t k = 0;
+  while (k < replayed.size()) {
+    while (replayed[k].start > lineStart + lineLength) {
+      lineStart += lineLength + 1;
+      lp = lp->next;
+      lineLength = lp->used;
+    }
+    text.clear();
+    edits.clear();
+    int64_t pos = 0;
+    for (; k < replayed.size() && replayed[k].start <= lineStart + lineLength; ++k) {
+      const Replayed& e = replayed[k];
+      int64_t start = e.start - lineStart;
+      text.append(reinterpret_cast<const char*>(lp->text()) + pos, static_cast<size_t>(start - pos));
+      edits.push_back({start, e.newLength, e.oldLength});
+      text.append(reinterpret_cast<const char*>(e.old), static_cast<size_t>(e.oldLength));
+      pos = start + e.newLength;
+    }
+    text.append(reinterpret_cast<const char*>(lp->text()) + pos, static_cast<size_t>(lineLength - pos));
+    bool wasFirst = lp == first;
+    NewLines put;
+    if (rewrite_lines(lp, 1, text, edits, put) != TRUE) return false;
+    if (wasFirst) first = put.first;
+    lp = put.first;
+  }
+  return true;
+}
+
+}  // namespace
+
 int StretchUndo::replay(Buffer* bp) {
   // Entries are put back newest first. Each entry's line number holds in
   // the text as the newer entries leave it, since they only change lines
@@ -186,10 +236,12 @@ int StretchUndo::replay(Buffer* bp) {
   int64_t cursorNumber = 0;
   std::string text;
   std::vector<TextEdit> edits;
+  std::vector<Replayed> replayed;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     at = entry->at;
     uint64_t lines = get(at);
-    int64_t newLines = (lines & 1) ? static_cast<int64_t>(get(at)) : static_cast<int64_t>(lines >> 1);
+    auto oldLines = static_cast<int64_t>(lines >> 1);
+    int64_t newLines = (lines & 1) ? static_cast<int64_t>(get(at)) : oldLines;
     auto count = get(at);
     auto sameNew = static_cast<int64_t>(get(at)) - 1;
     auto sameOld = static_cast<int64_t>(get(at)) - 1;
@@ -208,21 +260,44 @@ int StretchUndo::replay(Buffer* bp) {
       if (lp == bp->headerLine) return ABORT;
       length += lp->used + 1;
     }
-    // The text as it was: the present text with each edit's old bytes put back.
-    text.clear();
-    edits.clear();
-    StretchReader reader{cursor, 0};
+    // The edits, and whether each stays within one line both ways, so that
+    // the lines can be put back one by one, leaving the others alone.
+    replayed.clear();
     int64_t pos = 0;
+    bool lineByLine = oldLines == newLines;
+    Line* lineOf = cursor;
+    int64_t lineStart = 0;
     for (uint64_t k = 0; k < count; ++k) {
       auto gap = static_cast<int64_t>(get(at));
       int64_t newLength = sameNew >= 0 ? sameNew : static_cast<int64_t>(get(at));
       int64_t oldLength = sameOld >= 0 ? sameOld : static_cast<int64_t>(get(at));
       if (at + static_cast<size_t>(oldLength) > size_ || pos + gap + newLength > length) return ABORT;
-      reader.copy(pos, pos + gap, text);
-      edits.push_back({pos + gap, newLength, oldLength});
-      text.append(reinterpret_cast<const char*>(data_ + at), static_cast<size_t>(oldLength));
+      int64_t start = pos + gap;
+      replayed.push_back({start, newLength, oldLength, data_ + at});
       at += static_cast<size_t>(oldLength);
-      pos += gap + newLength;
+      pos = start + newLength;
+      while (lineByLine && start > lineStart + lineOf->used) {
+        lineStart += lineOf->used + 1;
+        lineOf = lineOf->next;
+      }
+      if (lineByLine && (start + newLength > lineStart + lineOf->used ||
+                         std::memchr(replayed.back().old, '\n', static_cast<size_t>(oldLength))))
+        lineByLine = false;
+    }
+    if (lineByLine) {
+      if (!replay_lines(cursor, replayed)) return FALSE;
+      continue;
+    }
+    // The text as it was: the present text with each edit's old bytes put back.
+    text.clear();
+    edits.clear();
+    StretchReader reader{cursor, 0};
+    pos = 0;
+    for (const Replayed& e : replayed) {
+      reader.copy(pos, e.start, text);
+      edits.push_back({e.start, e.newLength, e.oldLength});
+      text.append(reinterpret_cast<const char*>(e.old), static_cast<size_t>(e.oldLength));
+      pos = e.start + e.newLength;
     }
     reader.copy(pos, length, text);
     NewLines put;
