@@ -26,7 +26,7 @@ constexpr int64_t FILE_BYTES = int64_t{100} << 20;
 
 // Lines of 20 to 100 characters of common words; about one word in twelve is
 // an identifier like abc_123, "buffer" turns up about once in three lines,
-// and every tenth line ends with "zebra".
+// and every tenth line (not the first) ends with "zebra".
 struct SampleFile {
   std::string path = std::string(getenv("QUERN_REPLACE_BENCH_FILE") ? getenv("QUERN_REPLACE_BENCH_FILE")
                                                                     : "/tmp/quern_replace_bench.txt");
@@ -54,7 +54,7 @@ struct SampleFile {
           line += kWords[next() % (sizeof kWords / sizeof kWords[0])];
         }
       }
-      if (n % 10 == 0) line += " zebra";
+      if (n % 10 == 5) line += " zebra";
       line += '\n';
       out << line;
       written += static_cast<int64_t>(line.size());

@@ -81,8 +81,9 @@ int64_t chars_between(TextPos s, TextPos e) {
 // Replaces the match that ends at the point; the point ends after the
 // replacement.
 int replace_match(TextPos s, TextPos e) {
-  // The match highlight is not a selection for typing to replace.
-  if (ed().display.selectWord & SELECT_MATCH) selection_end();
+  // A selection shown now (the match highlight, or keyboard select) must
+  // not be taken for one that typing replaces.
+  if (ed().display.selectWord) selection_end();
   put_dot(e);
   int flags = (st().caseCode & CASE_EXACT_REPLACE) ? REPLACE_KEEP_CASE : 0;
   return line_replace(chars_between(s, e), st().replacement, flags);
@@ -145,6 +146,7 @@ int one_buffer(Run& run) {
   int status = TRUE;
   for (;;) {
     if (answer == Answer::All) {
+      if (!run.query) echo_message("Replacing '%s' with '%s'...", {st().pattern, st().replacement});
       int64_t k = 0;
       TextPos end;
       status = replace_rest(finder, text, at, afterMatch, k, end);
