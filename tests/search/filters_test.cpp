@@ -9,6 +9,7 @@
 #include "core/undo.h"
 #include "edit/cases.h"
 #include "search/replace.h"
+#include "startup/eval.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -166,6 +167,17 @@ TEST(Filters, ZapToChar) {
   EXPECT_EQ(t.state('|', '^'), "a^b|c\n");
   EXPECT_EQ(t.last_message(), "Search failed: \"z\".");
   EXPECT_EQ(t.editor().search.pattern, "");
+}
+
+TEST(Filters, ZapToCharFromTheEvaluatorAndAMacro) {
+  TestEditor t;
+  t.load("|abcxdef");
+  EXPECT_EQ(eval_line("zap-to-char x"), TRUE);
+  EXPECT_EQ(t.text(), "xdef\n");
+  // The character typed while recording is the one the replay uses.
+  t.load("|a.b.c.d");
+  t.keys("C-x ( ESC z . C-f C-x ) C-x e");
+  EXPECT_EQ(t.state(), "..|c.d\n");
 }
 
 // flush-lines and keep-lines on random texts against the rule written out

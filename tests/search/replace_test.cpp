@@ -245,6 +245,16 @@ TEST(Replace, OtherWindowPointOnAGrownLineFollows) {
   EXPECT_EQ(other->dotOffset, other->dotLine->used);
 }
 
+TEST(Replace, KeyboardSelectionIsNotDeletedByAReplacement) {
+  TestEditor t;
+  t.load("|ab foo");
+  t.editor().text.pendingDelete = true;
+  t.keys("ESC x " + spell("set-mark-select") + " RET");
+  ASSERT_TRUE(t.editor().display.selectWord & SELECT_KEYBOARD);
+  t.keys(replace_keys("query-replace", "foo", "longer", "y"));
+  EXPECT_EQ(t.text(), "ab longer\n");
+}
+
 TEST(Replace, FromAnotherCommand) {
   TestEditor t;
   t.load("|foo foo foo");
