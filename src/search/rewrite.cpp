@@ -13,9 +13,6 @@
 namespace quern {
 namespace {
 
-// Marks the old lines of a stretch while it is rewritten.
-constexpr uint8_t LINE_REWRITING = 0x80;
-
 // Every holder of a line (and, for most, an offset): points, marks, window
 // tops, the lines a window returns to, registers, bookmarks, the saved points
 // of buffers and the remembered region ends. `f(line, offset)`; offset is null
@@ -54,7 +51,7 @@ void splice_in(Buffer* bp, Line* old, Line* nl) {
 void fill_line(Line* lp, const char* text, int64_t n) {
   if (n > 0) std::memcpy(lp->text(), text, static_cast<size_t>(n));
   lp->used = static_cast<int32_t>(n);
-  lp->flags = static_cast<uint8_t>((lp->flags & ~(LINE_SELECTED | LINE_REWRITING)) | LINE_TOUCHED);
+  lp->flags = static_cast<uint8_t>((lp->flags & ~LINE_SELECTED) | LINE_TOUCHED);
 }
 
 // A holder that moves: where to, as an index into the new lines and an offset.
@@ -125,32 +122,34 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
   if (oldLines == 1 && pieces.size() == 1) return rewrite_one(first, text, edits, out);
 
   Buffer* bp = ed().text.curbp;
+  // The holders of positions, sorted by line, so that one walk over the old
+  // lines finds those on them however long the stretch.
+  struct Holder {
+    Line** line;
+    int32_t* offset;
+  };
+  std::vector<Holder> holders;
+  for_each_position([&](Line*& line, int32_t* offset) {
+    if (line) holders.push_back({&line, offset});
+  });
+  std::sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) { return *a.line < *b.line; });
   std::vector<Line*> old;
-  std::vector<int64_t> oldStart;
-  int64_t start = 0;
+  std::vector<Move> moves;  // where each holder on the old lines goes
+  int64_t start = 0;        // of the old line in the stretch
   for (Line* lp = first; static_cast<int64_t>(old.size()) < oldLines; lp = lp->next) {
     old.push_back(lp);
-    oldStart.push_back(start);
+    auto on = std::lower_bound(holders.begin(), holders.end(), lp,
+                               [](const Holder& h, const Line* l) { return *h.line < l; });
+    for (; on != holders.end() && *on->line == lp; ++on) {
+      int64_t to = map_offset(edits, start + (on->offset ? *on->offset : 0));
+      auto p = std::upper_bound(pieces.begin(), pieces.end(), to,
+                                [](int64_t o, const std::pair<int64_t, int64_t>& piece) { return o < piece.first; });
+      size_t k = static_cast<size_t>(p - pieces.begin()) - 1;
+      int64_t within = std::clamp<int64_t>(to - pieces[k].first, 0, pieces[k].second);
+      moves.push_back({on->line, on->offset, k, static_cast<int32_t>(within)});
+    }
     start += lp->used + 1;
-    lp->flags |= LINE_REWRITING;
   }
-  auto clear_marks = [&] {
-    for (Line* lp : old) lp->flags &= static_cast<uint8_t>(~LINE_REWRITING);
-  };
-
-  // Where each holder goes, worked out while the old lines are still there.
-  std::vector<Move> moves;
-  for_each_position([&](Line*& line, int32_t* offset) {
-    if (!line || !(line->flags & LINE_REWRITING) || line == bp->headerLine) return;
-    size_t i = static_cast<size_t>(std::find(old.begin(), old.end(), line) - old.begin());
-    if (i == old.size()) return;
-    int64_t to = map_offset(edits, oldStart[i] + (offset ? *offset : 0));
-    auto p = std::upper_bound(pieces.begin(), pieces.end(), to,
-                              [](int64_t o, const std::pair<int64_t, int64_t>& piece) { return o < piece.first; });
-    size_t k = static_cast<size_t>(p - pieces.begin()) - 1;
-    int64_t within = std::clamp<int64_t>(to - pieces[k].first, 0, pieces[k].second);
-    moves.push_back({&line, offset, k, static_cast<int32_t>(within)});
-  });
 
   // Every new line object is made before anything changes, so that running
   // out of memory leaves the text as it was.
@@ -161,7 +160,6 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
     if (!made[k]) {
       for (Line* lp : made)
         if (lp) release_line(lp);
-      clear_marks();
       return FALSE;
     }
   }

@@ -80,6 +80,17 @@ TEST(Filters, FlushAndKeepLines) {
   });
 }
 
+TEST(Filters, MarkOnARemovedLineGoesToTheNextLine) {
+  TestEditor t;
+  t.load("|one\ntw^o foo\nthree", '|', '^');
+  t.keys(command_keys("flush-lines", "foo"));
+  EXPECT_EQ(t.text(), "one\nthree\n");
+  // The mark was on the removed line: it goes where the kill was, at the
+  // start of the line after.
+  EXPECT_EQ(t.window()->markLine, t.buffer()->headerLine->prev);
+  EXPECT_EQ(t.window()->markOffset, 0);
+}
+
 TEST(Filters, NoLinesAfterThePoint) {
   TestEditor t;
   t.load("a\nb|");

@@ -229,6 +229,13 @@ TEST(Replace, PositionsFollowTheirText) {
   t.load("|ab fo^o", '|', '^');
   t.keys(replace_keys("replace-string", "foo", "long text"));
   EXPECT_EQ(t.state('|', '^'), "ab ^long text|\n");
+  // Across joined and split lines.
+  t.load("|a\nb^c\nd", '|', '^');
+  t.keys(replace_keys("replace-string", "\n", "-"));
+  EXPECT_EQ(t.state('|', '^'), "a-b^c-|d\n");
+  t.load("|a-b^c-d", '|', '^');
+  t.keys(replace_keys("replace-string", "-", "\n"));
+  EXPECT_EQ(t.state('|', '^'), "a\nb^c\n|d\n");
 }
 
 TEST(Replace, OtherWindowPointOnAGrownLineFollows) {
