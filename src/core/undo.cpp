@@ -19,6 +19,7 @@ UndoState& us() { return ed().undo; }
 bool undo_off(const Buffer* bp) { return us().threshold < 1 || (bp->flags & BF_TEMPORARY); }
 
 void free_record(UndoRecord* r) {
+  delete r->change;
   Line* c = r->firstCopy;
   while (c) {
     Line* next = c->next;
@@ -136,6 +137,12 @@ int64_t next_serial() { return ++us().lastSerial; }
 
 // Puts one record's copies back in place of its stretch.
 int replay(Buffer* bp, UndoRecord* r) {
+  if (r->change) {
+    line_changed(WF_HARD);
+    int status = r->change->replay(bp);
+    for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) wp->flags |= WF_HARD | WF_MODE;
+    return status;
+  }
   Line* header = bp->headerLine;
   Line* lp = line_at(bp, r->lineNumber);
   if (!lp) return ABORT;
@@ -203,6 +210,7 @@ void undo_release_all() {
   for (auto& [bp, s] : us().stacks) {
     for (UndoRecord* r = s.top; r;) {
       UndoRecord* next = r->next;
+      delete r->change;  // the line copies go with the line store
       mem_free(r);
       r = next;
     }
@@ -210,33 +218,31 @@ void undo_release_all() {
   us().stacks.clear();
 }
 
-bool undo_begin() {
+namespace {
+
+// A new record for the current buffer with the point and mark of the current
+// window; null (and the history reset) when memory ran out.
+UndoRecord* new_record() {
   TextState& t = ed().text;
   Buffer* bp = t.curbp;
   EditorWindow* wp = t.curwp;
-  if (undo_off(bp)) return false;
   prune_one(bp);
   auto* r = static_cast<UndoRecord*>(mem_calloc(1, sizeof(UndoRecord)));
   if (!r) {
     echo_message("Can't get %ld bytes.", {static_cast<long long>(sizeof(UndoRecord))});
     undo_discard(bp, true);
-    return false;
+    return nullptr;
   }
   r->lineNumber = r->startLine = line_number(bp, wp->dotLine);
   r->pointOffset = wp->dotOffset;
-  r->lineCount = 1;
   r->markLine = wp->markLine ? line_number(bp, wp->markLine) : -1;
   r->markOffset = wp->markOffset;
-  Line* copy = copy_line(bp, wp->dotLine);
-  if (!copy) {
-    mem_free(r);
-    undo_discard(bp, true);
-    return false;
-  }
-  copy->next = nullptr;
-  r->firstCopy = r->lastCopy = copy;
-  r->size = copy->size;
   r->savedFlags = bp->flags;
+  return r;
+}
+
+void push_record(UndoRecord* r) {
+  Buffer* bp = ed().text.curbp;
   r->serial = next_serial();
   r->group = us().openGroup;
   UndoStack& s = stack_of(bp);
@@ -246,7 +252,55 @@ bool undo_begin() {
   s.count += 1;
   s.bytes += r->size;
   ed().dispatch.thisFlags |= CF_REGION | CF_CHANGE;
+}
+
+}  // namespace
+
+bool undo_begin() {
+  TextState& t = ed().text;
+  Buffer* bp = t.curbp;
+  if (undo_off(bp)) return false;
+  UndoRecord* r = new_record();
+  if (!r) return false;
+  r->lineCount = 1;
+  Line* copy = copy_line(bp, t.curwp->dotLine);
+  if (!copy) {
+    mem_free(r);
+    undo_discard(bp, true);
+    return false;
+  }
+  copy->next = nullptr;
+  r->firstCopy = r->lastCopy = copy;
+  r->size = copy->size;
+  push_record(r);
   return true;
+}
+
+bool undo_begin_change(UndoChange* change) {
+  Buffer* bp = ed().text.curbp;
+  UndoRecord* r = undo_off(bp) ? nullptr : new_record();
+  if (!r) {
+    delete change;
+    return false;
+  }
+  r->change = change;
+  r->size = change->bytes();
+  push_record(r);
+  return true;
+}
+
+bool undo_change_update(const UndoChange* change) {
+  Buffer* bp = ed().text.curbp;
+  if (!change || undo_off(bp)) return false;
+  UndoStack& s = stack_of(bp);
+  for (UndoRecord* r = s.top; r; r = r->next) {
+    if (r->change != change) continue;
+    int64_t now = change->bytes();
+    s.bytes += now - r->size;
+    r->size = now;
+    return true;
+  }
+  return false;
 }
 
 bool undo_add(Line* lp, int64_t delta) {
@@ -254,7 +308,8 @@ bool undo_add(Line* lp, int64_t delta) {
   if (undo_off(bp)) return false;
   UndoStack& s = stack_of(bp);
   UndoRecord* r = s.top;
-  if (!r) return false;
+  // A record that puts itself back takes no line copies.
+  if (!r || r->change) return false;
   r->lineCount += delta;
   if (!lp) return true;
   int64_t k = delta < 0 ? -delta : delta;

@@ -8,6 +8,19 @@
 
 namespace quern {
 
+// A change that knows how to put itself back, for edits over many lines
+// that would make line copies far bigger than what they changed (a replace
+// over a whole buffer keeps only the bytes it replaced). A record holding
+// one has no line copies.
+class UndoChange {
+ public:
+  virtual ~UndoChange() = default;
+  // Puts the current buffer's text back as it was before the change.
+  virtual int replay(Buffer* bp) = 0;
+  // Bytes the change holds, for the pruning budget.
+  virtual int64_t bytes() const = 0;
+};
+
 struct UndoRecord {
   UndoRecord* next;     // the next older record
   int64_t serial;       // tells records apart
@@ -23,6 +36,7 @@ struct UndoRecord {
   uint8_t savedFlags;   // the buffer's flags when the record began
   uint64_t generation;  // the buffer's save generation then
   int64_t size;         // bytes held by the copies
+  UndoChange* change;   // owned; when set, it puts the text back instead of the copies
 };
 
 // Undo flag of the undo command: drop the newest record without replaying it.
@@ -31,6 +45,12 @@ constexpr int UNDO_DROP = 0x20;
 // Pushes a record for the current buffer holding a copy of the point's line;
 // false when undo is off for it or memory ran out.
 bool undo_begin();
+// Pushes a record for the current buffer that `change` puts back; the
+// record owns it (it is deleted at once when no record can be made).
+bool undo_begin_change(UndoChange* change);
+// Whether a record of the current buffer still holds `change` (a reset of
+// the history may have dropped it); the record's size is brought up to date.
+bool undo_change_update(const UndoChange* change);
 // Adds `delta` to the line count of the newest record; with a line, first
 // copies |delta| lines from it (lines about to be joined or replaced).
 bool undo_add(Line* lp, int64_t delta);

@@ -31,6 +31,7 @@
 #include "files/visit.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/help.h"
+#include "search/replace.h"
 #include "search/search_commands.h"
 #include "startup/environment.h"
 #include "startup/eval.h"
@@ -106,7 +107,7 @@ constexpr CommandEntry kCommands[] = {
     {"copy-region-to-buffer", copy_region_to_buffer},
     {"copy-region-to-clipboard", unbuilt},
     {"count-lines-region", count_region_words},
-    {"count-matches", unbuilt},
+    {"count-matches", count_matches},
     {"count-region-words", count_region_words},
     {"cursor-to-bottom", cursor_to_bottom},
     {"cursor-to-center", cursor_to_center},
@@ -157,7 +158,7 @@ constexpr CommandEntry kCommands[] = {
     {"find-file-other-window", find_file_other_window},
     {"find-first-change", find_first_change},
     {"find-next-change", find_next_change},
-    {"flush-lines", unbuilt},
+    {"flush-lines", flush_lines},
     {"forward-char", forward_char},
     {"forward-paragraph", unbuilt},
     {"forward-sexp", unbuilt},
@@ -184,7 +185,7 @@ constexpr CommandEntry kCommands[] = {
     {"isearch-backward", isearch_backward},
     {"isearch-forward", isearch_forward},
     {"just-one-space", just_one_space},
-    {"keep-lines", unbuilt},
+    {"keep-lines", keep_lines},
     {"keyboard-quit", keyboard_quit},
     {"kill-abbrevs", unbuilt},
     {"kill-buffer", kill_buffer},
@@ -239,7 +240,7 @@ constexpr CommandEntry kCommands[] = {
     {"print-region", unbuilt},
     {"promote-kbd-macro", promote_kbd_macro},
     {"query-on-subtask-done", unbuilt},
-    {"query-replace", unbuilt},
+    {"query-replace", query_replace},
     {"query-save-buffers", query_save_buffers},
     {"quoted-insert", quoted_insert},
     {"read-abbrev-file", unbuilt},
@@ -250,7 +251,7 @@ constexpr CommandEntry kCommands[] = {
     {"redraw-display", redraw_display},
     {"regex-isearch-backward", regex_isearch_backward},
     {"regex-isearch-forward", regex_isearch_forward},
-    {"regex-query-replace", unbuilt},
+    {"regex-query-replace", regex_query_replace},
     {"regex-search-again", regex_search_again},
     {"regex-search-backward", regex_search_backward},
     {"regex-search-forward", regex_search_forward},
@@ -258,7 +259,7 @@ constexpr CommandEntry kCommands[] = {
     {"register-to-point", register_to_point},
     {"remove-from-popup", unbuilt},
     {"remove-from-toolbar", unbuilt},
-    {"replace-string", unbuilt},
+    {"replace-string", replace_string},
     {"reread-all-changed-files", reread_all_changed_files},
     {"reread-file", reread_file},
     {"reread-log-file", unbuilt},
@@ -344,7 +345,7 @@ constexpr CommandEntry kCommands[] = {
     {"start-kbd-macro", start_kbd_macro},
     {"string-rectangle", string_rectangle},
     {"string-search", string_search},
-    {"string-search-replace", unbuilt},
+    {"string-search-replace", string_search_replace},
     {"strip-trailing-blanks-in-region", strip_trailing_blanks_in_region},
     {"switch-to-buffer", switch_to_buffer},
     {"switch-to-buffer-other-window", switch_to_buffer_other_window},
@@ -393,7 +394,7 @@ constexpr CommandEntry kCommands[] = {
     {"yank-from-clipboard", unbuilt},
     {"yank-pop", yank_pop},
     {"yank-rectangle", yank_rectangle},
-    {"zap-to-char", unbuilt},
+    {"zap-to-char", zap_to_char},
 };
 
 static_assert(std::size(kCommands) == COMMAND_COUNT, "the command table has 341 names");

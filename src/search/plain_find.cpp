@@ -1,6 +1,6 @@
 // Plain pattern finding: memmem when case matters; otherwise memchr for a
-// byte of the pattern that has no case, or a vector scan for a letter in
-// either case, each hit checked in full.
+// byte of the pattern that has no case, or a vector scan for the first and
+// last letters in either case, each hit checked in full.
 #include "search/plain_find.h"
 
 #include <cstring>
@@ -23,26 +23,35 @@ int caseless_index(std::string_view p) {
   return -1;
 }
 
-// The first i in [from, len) with t[i] equal to the letter `lower` in either case, or -1.
-int64_t find_letter(const uint8_t* t, int64_t len, int64_t from, uint8_t lower) {
+// The first q >= from at which the pattern p, all letters, starts in either
+// case, or -1. Candidates where its first and its last letter both fit are
+// found 16 at a time and checked in full; looking at both ends at once passes
+// over most places where only the first letter fits.
+int64_t find_word(const uint8_t* t, int64_t len, int64_t from, std::string_view p) {
+  auto n = static_cast<int64_t>(p.size());
+  uint8_t first = fold(static_cast<uint8_t>(p[0]));
+  uint8_t last = fold(static_cast<uint8_t>(p[n - 1]));
+  int64_t end = len - n + 1;  // candidates lie before this
   int64_t i = from;
 #if defined(__SSE2__)
-  // OR-ing 0x20 maps A-Z onto a-z (and a few other bytes onto letters,
-  // which the exact check below throws out).
   const __m128i bit = _mm_set1_epi8(0x20);
-  const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
-  for (; i + 16 <= len; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want));
+  const __m128i wantFirst = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i wantLast = _mm_set1_epi8(static_cast<char>(last));
+  for (; i + 16 <= end; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + n - 1));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, bit), wantFirst),
+                                _mm_cmpeq_epi8(_mm_or_si128(b, bit), wantLast));
+    int mask = _mm_movemask_epi8(hit);
     while (mask) {
       int k = __builtin_ctz(mask);
-      if (fold(t[i + k]) == lower) return i + k;
+      if (plain_equal(t + i + k, p, false)) return i + k;
       mask &= mask - 1;
     }
   }
 #endif
-  for (; i < len; ++i)
-    if (fold(t[i]) == lower) return i;
+  for (; i < end; ++i)
+    if (fold(t[i]) == first && plain_equal(t + i, p, false)) return i;
   return -1;
 }
 
@@ -77,15 +86,7 @@ int64_t plain_find(const uint8_t* t, int64_t len, int64_t from, std::string_view
     }
     return -1;
   }
-  uint8_t first = fold(static_cast<uint8_t>(p[0]));
-  int64_t at = from;
-  while (at + n <= len) {
-    int64_t q = find_letter(t, len - n + 1, at, first);
-    if (q < 0) return -1;
-    if (plain_equal(t + q, p, false)) return q;
-    at = q + 1;
-  }
-  return -1;
+  return find_word(t, len, from, p);
 }
 
 int64_t plain_find_last(const uint8_t* t, int64_t end, std::string_view p, bool exact) {

@@ -12,6 +12,7 @@
 #include "files/busy.h"
 #include "minibuffer/echo.h"
 #include "search/plain_find.h"
+#include "search/regex.h"
 
 namespace quern {
 namespace {
@@ -129,6 +130,72 @@ void search_highlight(Line* otherLine, int32_t otherOffset) {
   wp->markLine = otherLine;
   wp->markOffset = otherOffset;
   selection_start(SELECT_MATCH);
+}
+
+MatchFinder::MatchFinder(bool regex) : regex_(regex), exact_(exact_case()), pattern_(st().pattern) {
+  if (regex_) {
+    compiled_ = regex_for(pattern_);
+    ready_ = compiled_ != nullptr;
+  } else {
+    segments_ = segments(pattern_);
+  }
+}
+
+bool MatchFinder::in_line(const Line* lp, int64_t from, int64_t& start, int64_t& end) {
+  if (regex_) {
+    regex::Span m;
+    if (!regex::search(*compiled_, lp->text(), lp->used, from, m)) return false;
+    start = m.start;
+    end = m.end;
+    return true;
+  }
+  int64_t q = plain_find(lp->text(), lp->used, from, pattern_, exact_);
+  if (q < 0) return false;
+  start = q;
+  end = q + static_cast<int64_t>(pattern_.size());
+  return true;
+}
+
+bool MatchFinder::across(Line* lp, int64_t from, TextPos& start, TextPos& end) {
+  Pos s, e;
+  if (!plain_in_line(segments_, lp, static_cast<int32_t>(from), ed().text.curbp->headerLine, s, e)) return false;
+  start = {s.line, s.offset};
+  end = {e.line, e.offset};
+  return true;
+}
+
+bool MatchFinder::next(TextPos from, TextPos& start, TextPos& end) {
+  Line* header = ed().text.curbp->headerLine;
+  Line* lp = from.line;
+  int64_t o = from.offset;
+  while (lp != header) {
+    bool found;
+    if (multiline()) {
+      found = o <= lp->used && across(lp, o, start, end);
+    } else {
+      int64_t s = 0, e = 0;
+      found = o <= lp->used && in_line(lp, o, s, e);
+      start = {lp, static_cast<int32_t>(s)};
+      end = {lp, static_cast<int32_t>(e)};
+    }
+    if (found && start == end && start == previousEnd_) {
+      // Not a second time where the previous match ended: one character on.
+      o = start.offset < lp->used ? char_next(lp, start.offset) : lp->used + 1;
+      if (o <= lp->used) continue;
+      found = false;
+    }
+    if (found) {
+      previousEnd_ = end;
+      return true;
+    }
+    lp = lp->next;
+    o = 0;
+    if (yield_.step()) {
+      interrupted_ = true;
+      return false;
+    }
+  }
+  return false;
 }
 
 int forward_search() {

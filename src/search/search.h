@@ -4,9 +4,12 @@
 // expression engine over one line.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
+#include "files/busy.h"
 
 namespace quern {
 
@@ -37,6 +40,57 @@ bool search_chars_equal(int a, int b, int caseCode);
 // result is FALSE (a bad expression has shown its message).
 int forward_search();
 int backward_search();
+
+// A position in a buffer.
+struct TextPos {
+  Line* line = nullptr;
+  int32_t offset = 0;
+  bool operator==(const TextPos&) const = default;
+};
+
+// Finds the matches of the search pattern (plain with the case code, or a
+// regular expression while the regex override is on) in the current buffer
+// without moving the point or showing anything. The loops over many matches
+// (replace, the line filters, count-matches) share it, and its stepping
+// rule: after an empty match the next search starts one character further,
+// and an empty match right where the previous match ended is passed over,
+// so that every loop ends and x* between two x's is not found twice.
+class MatchFinder {
+ public:
+  // `regex` overrides the regex switch for this finder (count-matches).
+  explicit MatchFinder(bool regex);
+  MatchFinder(const MatchFinder&) = delete;
+  MatchFinder& operator=(const MatchFinder&) = delete;
+  // False when the pattern does not compile (its message shown).
+  bool ready() const { return ready_; }
+  // Whether a match can span line ends (a plain pattern with a line end).
+  bool multiline() const { return segments_.size() > 1; }
+
+  // The next match at or after `from`, as the stepping rule allows. False
+  // at the end of the buffer, or when C-g stopped a long walk (interrupted()).
+  bool next(TextPos from, TextPos& start, TextPos& end);
+  // Where the previous match now ends (a replacement moved it), or no
+  // position to forget it.
+  void after(TextPos end) { previousEnd_ = end; }
+  bool interrupted() const { return interrupted_; }
+
+  // One line's matches for a pattern that is not multiline: the leftmost
+  // match in lp at or after `from`, without the stepping rule.
+  bool in_line(const Line* lp, int64_t from, int64_t& start, int64_t& end);
+  // For a multiline pattern: the match starting in lp at or after `from`.
+  bool across(Line* lp, int64_t from, TextPos& start, TextPos& end);
+
+ private:
+  bool regex_;
+  bool ready_ = true;
+  bool exact_;
+  std::string pattern_;
+  std::vector<std::string_view> segments_;  // of pattern_, cut at its line ends
+  regex::Compiled* compiled_ = nullptr;
+  TextPos previousEnd_;
+  bool interrupted_ = false;
+  BusyYield yield_;
+};
 
 // Sets the mark at the other end of the match and shows the region as a
 // search-match selection when the visual search match switch is on.
