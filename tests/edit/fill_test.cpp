@@ -99,6 +99,20 @@ TEST(Fill, Prefix) {
   EXPECT_EQ(t.last_message(), "Prefix: '> ' ");  // removed without a word
 }
 
+TEST(Fill, Modes) {
+  // Indent mode: new lines take the first line's indentation, the prefix
+  // without its blanks.
+  run_cases({{"|  aaa bbb ccc ddd\n", "M-q", "  aaa bbb\n  ccc ddd|\n"}}, [](test::TestEditor& t) {
+    t.editor().text.curbp->fillColumn = 10;
+    add_mode(t, MAP_INDENT);
+  });
+  // Modified fill: a line starting with '.' ends the paragraph being filled.
+  run_cases({{"|aaa\nbbb\n.ccc\nddd\n", "M-q", "aaa bbb|\n.ccc\nddd\n"}}, [](test::TestEditor& t) {
+    add_mode(t, MAP_MODIFIED_FILL);
+  });
+  run_cases({{"|aaa\nbbb\n.ccc\nddd\n", "M-q", "aaa bbb .ccc ddd|\n"}});
+}
+
 TEST(Fill, RegionCommands) {
   run_cases({
                 {"^a\nb\n\nc\nd|\n", "M-x fill-region RET", "^a b\n\nc d|\n"},
@@ -168,6 +182,7 @@ TEST(Fill, WrapWhileTyping) {
                 {"aaaa bbbb cc|\n", "C-m", "aaaa bbbb\ncc\n|\n"},
                 {"aaaa bbbb cc|\n", "C-j", "aaaa bbbb\ncc\n|\n"},
                 {"aaaaaaaaaaaa|\n", "SPC", "aaaaaaaaaaaa |\n"},  // no place to break
+                {"aaaa bbbb cc|\n", "SPC C-x u", "aaaa bbbb cc|\n"},  // a prefix key in a mode
             },
             fillMode);
   // The wrap and the typed space go back in one undo step.
