@@ -159,6 +159,44 @@ int align_indented(int flags, int n) {
   return TRUE;
 }
 
+int c_indent_closing_brace() {
+  if (!ed().display.cIndent) return TRUE;
+  Buffer* bp = ed().text.curbp;
+  EditorWindow* wp = win();
+  Line* lp = wp->dotLine;
+  int32_t brace = wp->dotOffset - 1;
+  if (brace < 0 || lp->get(brace) != '}') return TRUE;
+  int32_t first = 0;
+  while (first < brace && is_blank(lp->get(first))) ++first;
+  if (first != brace) return TRUE;
+  // Back to the '{' this one closes.
+  int depth = 0;
+  Line* at = lp;
+  int32_t i = brace;
+  for (;;) {
+    if (i == 0) {
+      at = at->prev;
+      if (at == bp->headerLine) return TRUE;
+      i = at->used;
+      continue;
+    }
+    uint8_t c = at->get(--i);
+    if (c == '}') ++depth;
+    else if (c == '{' && depth-- == 0) break;
+  }
+  int32_t indentEnd = 0;
+  while (indentEnd < at->used && is_blank(at->get(indentEnd))) ++indentEnd;
+  std::string indent(reinterpret_cast<const char*>(at->text()), static_cast<size_t>(indentEnd));
+  if (indent == std::string_view(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(first))) return TRUE;
+  UndoGroup group;
+  undo_begin();
+  wp->dotOffset = 0;
+  if (first > 0 && line_delete(first, KILL_NONE, false) != TRUE) return FALSE;
+  if (line_insert_text(indent) != TRUE) return FALSE;
+  wp->dotOffset = static_cast<int32_t>(indent.size()) + 1;
+  return TRUE;
+}
+
 int c_indent_on(int flags, int n) {
   ed().display.cIndent = true;
   return TRUE;

@@ -3,6 +3,7 @@
 
 #include "core/editor.h"
 #include "edit/cases.h"
+#include "edit/tabs.h"
 
 namespace quern {
 namespace {
@@ -100,6 +101,33 @@ TEST(Tabs, CIndentation) {
             },
             on);
   run_cases({{"  if (x) {|\n", "M-x c-indent-on RET M-x c-indent-off RET C-j", "  if (x) {\n  |\n"}});
+}
+
+TEST(Tabs, CIndentationOfClosingBrace) {
+  struct Row {
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {"  if (x) {\n          y;\n          }|\n", "  if (x) {\n          y;\n  }|\n"},
+      {"if (x) {\n  {\n  }\n    }|\n", "if (x) {\n  {\n  }\n}|\n"},  // the inner pair is skipped
+      {"  {\n  x; }|\n", "  {\n  x; }|\n"},  // not first on its line
+      {"    }|\n", "    }|\n"},                  // no opening brace
+  };
+  for (const Row& r : rows) {
+    test::TestEditor t;
+    t.load(r.before);
+    t.editor().display.cIndent = true;
+    EXPECT_EQ(c_indent_closing_brace(), TRUE);
+    EXPECT_EQ(t.state(), r.after) << r.before;
+  }
+  test::TestEditor t;
+  t.load("{\n    }|\n");
+  c_indent_closing_brace();
+  EXPECT_EQ(t.state(), "{\n    }|\n");  // off: left alone
+  t.editor().display.cIndent = true;
+  c_indent_closing_brace();
+  t.keys("C-x u");
+  EXPECT_EQ(t.text(), "{\n    }\n");
 }
 
 }  // namespace
