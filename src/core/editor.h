@@ -114,6 +114,9 @@ struct EditState {
   bool tolbyTwiddle = false;  // set only while tolby-twiddle runs
   bool useTabs = false;       // indentation of tabs and spaces, else spaces only
   bool clock24Hour = false;   // insert-time in 24-hour form
+  bool doubleSpaceOnFill = true;  // two spaces after a sentence end when filling
+  bool preserveDotAfterFill = false;
+  bool fillingModified = false;    // a fill in modified-fill mode: '.' lines end paragraphs
   // The rectangle saved by copy-rectangle and kill-rectangle, one text per row
   // padded to its width, and the last string-rectangle text.
   std::vector<std::string> rectangleRows;

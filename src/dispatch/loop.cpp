@@ -197,7 +197,8 @@ int rescan(int flags, int n) {
     for (; i < d.keySeqCount; ++i) {
       cmd = map_lookup(map, d.keySeq[i]);
       if (cmd) break;
-      map = map_last_prefix(map);
+      // The last prefix is followed by resolve, from the map that holds it.
+      if (i + 1 < d.keySeqCount) map = map_last_prefix(map);
     }
     if (!cmd) {
       // Every key so far was a prefix in this mode: read on.

@@ -43,14 +43,6 @@ void kill_protocol() {
   d.thisFlags |= CF_KILL | CF_CHANGE;
 }
 
-bool has_mode(const Buffer* bp, MapIndex which) {
-  KeyMaps& maps = ed().dispatch.maps;
-  if (maps.table.empty()) return false;
-  for (int i = 1; i <= bp->modeCount; ++i)
-    if (bp->modes[i] == &maps.table[which]) return true;
-  return false;
-}
-
 void mark_all_windows(int flags) {
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) wp->flags |= flags;
 }
@@ -61,6 +53,14 @@ void note_lines(bool& recording, int64_t delta) {
 }
 
 }  // namespace
+
+bool has_mode(const Buffer* bp, MapIndex which) {
+  KeyMaps& maps = ed().dispatch.maps;
+  if (maps.table.empty()) return false;
+  for (int i = 1; i <= bp->modeCount; ++i)
+    if (bp->modes[i] == &maps.table[which]) return true;
+  return false;
+}
 
 int insert_indentation(int64_t col) {
   if (col <= 0) return TRUE;
@@ -110,6 +110,12 @@ int newline_and_indent(int flags, int n) {
       int32_t first = 0;
       while (first < lp->used && is_blank(lp->get(first))) ++first;
       if (first < lp->used) col = display_column(lp, first);
+      // C indentation: a line opening a block indents the next one a level.
+      if (ed().display.cIndent) {
+        int32_t last = wp->dotOffset;
+        while (last > 0 && is_blank(lp->get(last - 1))) --last;
+        if (last > 0 && lp->get(last - 1) == '{') col += std::max(1, ed().display.tabWidth);
+      }
     }
     // Blanks left at the end of the line are dropped.
     if (lp != bp->headerLine && wp->dotOffset < lp->used && only_blanks_from(lp, wp->dotOffset))

@@ -6,12 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "dispatch/keymap.h"
+
 namespace quern {
 
 // Flag of just-one-space: the caller holds the undo group.
 constexpr int FF_UNDO_HELD = 0x80;
 // Flag of kill-line: delete without the kill ring (delete-line).
 constexpr int FF_NOKILL = 0x20;
+
+struct Buffer;
+// Whether `bp` has the mode of map `which`.
+bool has_mode(const Buffer* bp, MapIndex which);
 
 int newline(int flags, int n);
 int open_line(int flags, int n);

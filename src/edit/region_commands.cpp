@@ -27,11 +27,8 @@ Buffer* buf() { return ed().text.curbp; }
 
 bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-// Applies `op` to every line of the region with the point at its start, in
-// one undo step. `skipEmptyEnd`: a region ending at offset 0 of its last line
-// leaves that line out. `editsAtStart`: the op changes the start of a line,
-// so the point and the mark keep their distance from the line's end;
-// otherwise they keep their offsets (within what the line still holds).
+}  // namespace
+
 int for_region_lines(bool skipEmptyEnd, bool editsAtStart, const std::function<int(Line*)>& op) {
   Buffer* bp = buf();
   if (!buffer_may_change(bp)) return FALSE;
@@ -75,6 +72,8 @@ int for_region_lines(bool skipEmptyEnd, bool editsAtStart, const std::function<i
   mark_windows(WF_HARD);
   return status;
 }
+
+namespace {
 
 int64_t indentation_columns(const Line* lp, int32_t& end) {
   int tab = std::max(1, ed().display.tabWidth);

@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "dispatch/keys.h"
 #include "frontend/input_queue.h"
 #include "support/harness.h"
@@ -16,6 +19,31 @@ struct KeysCase {
   int beeps = 0;
 };
 
+// Spells out a command name typed after M-x ("M-x fill-region RET" becomes
+// "M-x f i l l - r e g i o n RET"), so that tables can name commands.
+inline std::string spell_commands(std::string_view keys) {
+  std::string out;
+  bool afterMx = false;
+  size_t at = 0;
+  while (at < keys.size()) {
+    size_t end = keys.find(' ', at);
+    if (end == std::string_view::npos) end = keys.size();
+    std::string_view word = keys.substr(at, end - at);
+    if (!out.empty()) out += ' ';
+    if (afterMx && word.size() > 1 && !parse_key_names(word).has_value()) {
+      for (size_t i = 0; i < word.size(); ++i) {
+        if (i) out += ' ';
+        out += word[i];
+      }
+    } else {
+      out += word;
+    }
+    afterMx = word == "M-x";
+    at = end + 1;
+  }
+  return out;
+}
+
 // Runs each case in a fresh editor; `setup` may adjust the editor first.
 template <typename Setup>
 void run_cases(std::initializer_list<KeysCase> cases, Setup setup) {
@@ -23,7 +51,7 @@ void run_cases(std::initializer_list<KeysCase> cases, Setup setup) {
     TestEditor t;
     t.load(c.before, '|', '^');
     setup(t);
-    t.keys(c.keys);
+    t.keys(spell_commands(c.keys));
     EXPECT_EQ(t.state('|', '^'), c.after) << c.before << " [" << c.keys << "]";
     EXPECT_EQ(t.beeps(), c.beeps) << c.before << " [" << c.keys << "]";
   }
