@@ -46,6 +46,8 @@ class FrontEnd {
   // Capability queries: without dialogs, questions go to the echo line.
   virtual bool has_dialogs() const { return false; }
   virtual bool has_menus() const { return false; }
+  // A window on a desktop (the startup file's X11 condition).
+  virtual bool is_windowed() const { return false; }
 };
 
 }  // namespace quern
