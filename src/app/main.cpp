@@ -101,6 +101,7 @@ int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& 
   EditorScope scope(editor);
   screen_open();
   editor_start(editor);
+  win->settings_changed();
   win->on_resize = [] {
     screen_resize();
     screen_relayout();

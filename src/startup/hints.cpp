@@ -7,6 +7,7 @@
 
 #include "core/editor.h"
 #include "core/status.h"
+#include "display/window_commands.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
 #include "minibuffer/prompt.h"
@@ -34,6 +35,10 @@ constexpr std::string_view kHints[] = {
 }  // namespace
 
 void timer_tick() {
+  if (++ed().window.titleTick >= 3) {
+    ed().window.titleTick = 0;
+    update_title();
+  }
   StartupState& s = ed().startup;
   if (++s.hintTick < HINT_TICKS) return;
   s.hintTick = 0;

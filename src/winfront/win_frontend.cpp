@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -241,6 +244,74 @@ int WinFrontEnd::message_box(std::string_view text, std::string_view title, Mess
     case QMessageBox::No: return MB_NO;
     case QMessageBox::Ok: return MB_OK;
     default: return kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;
+  }
+}
+
+bool WinFrontEnd::minimize_window(bool restore) {
+  if (restore)
+    window_->showNormal();
+  else
+    window_->showMinimized();
+  return true;
+}
+
+bool WinFrontEnd::move_window(int x, int y) {
+  const QRect screen = window_->screen() ? window_->screen()->virtualGeometry() : QRect();
+  if (screen.isValid() && (x > screen.width() || y > screen.height())) return false;
+  window_->move(x, y);
+  return true;
+}
+
+bool WinFrontEnd::size_window_for_grid(int rows, int cols) {
+  window_->resize(window_->size_for_grid(std::min(rows, MAX_ROWS), std::min(cols, MAX_COLS)));
+  return true;
+}
+
+namespace {
+QColor from_colorref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+uint32_t to_colorref(QColor c) {
+  return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+}
+}  // namespace
+
+bool WinFrontEnd::choose_colour(uint32_t& colour) {
+  const QColor chosen = QColorDialog::getColor(from_colorref(colour), window_.get(), "Colour");
+  window_->grid()->setFocus();
+  if (!chosen.isValid()) return false;
+  colour = to_colorref(chosen);
+  return true;
+}
+
+bool WinFrontEnd::choose_font(std::string& face, int& points) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, window_->grid()->font(), window_.get(), "Font",
+                                            QFontDialog::MonospacedFonts);
+  window_->grid()->setFocus();
+  if (!ok) return false;
+  face = chosen.family().toStdString();
+  points = chosen.pointSize();
+  return true;
+}
+
+// Colours, font, caret and keypad as the editor's settings say now.
+void WinFrontEnd::settings_changed() {
+  if (!has_editor()) return;
+  const WindowSettings& s = ed().window;
+  GridWidget* grid = window_->grid();
+  for (int i = 0; i < UC_COUNT; ++i) grid->set_colour(i, from_colorref(s.colours[i]));
+  grid->keyOptions.keypadMapped = s.keypadMapped;
+  grid->set_caret_shape(static_cast<CaretShape>(std::clamp(s.caretShape, 1, 3)));
+  if (!s.fontFace.empty()) {
+    QFont font(QString::fromStdString(s.fontFace));
+    if (s.fontPoints > 0) font.setPointSize(s.fontPoints);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (font != grid->font()) {
+      // The window keeps its grid size in cells.
+      const int rows = grid->rows(), cols = grid->cols();
+      grid->set_grid_font(font);
+      window_->resize(window_->size_for_grid(rows, cols));
+    }
   }
 }
 

@@ -37,6 +37,12 @@ class WinFrontEnd : public FrontEnd {
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
   bool has_dialogs() const override { return true; }
   bool is_windowed() const override { return true; }
+  bool minimize_window(bool restore) override;
+  bool move_window(int x, int y) override;
+  bool size_window_for_grid(int rows, int cols) override;
+  bool choose_colour(uint32_t& colour) override;
+  bool choose_font(std::string& face, int& points) override;
+  void settings_changed() override;
 
   // Called from wait_input after the grid changed size.
   std::function<void()> on_resize;

@@ -273,7 +273,10 @@ void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || !sink.mouse) return;
   int row, col;
   cell_at(e->position(), row, col);
-  sink.mouse((buttons_ & 2) ? "ma" : "dl", row, col, false);
+  if (buttons_ & 2)
+    sink.mouse("ma", row, col, false);
+  else
+    sink.mouse("dl", row, col, true);
 }
 
 void GridWidget::dragEnterEvent(QDragEnterEvent* e) {
