@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "core/editor.h"
+#include "core/line.h"
 #include "core/status.h"
 #include "dispatch/keys.h"
 #include "files/visit.h"
@@ -119,6 +120,8 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   w.grid()->sink.drop = [self](const std::vector<std::string>& paths) {
     self->dropped_.insert(self->dropped_.end(), paths.begin(), paths.end());
   };
+  QObject::connect(w.vbar(), &QScrollBar::actionTriggered, [self](int action) { self->vbar_action(action); });
+  QObject::connect(w.hbar(), &QScrollBar::actionTriggered, [self](int action) { self->hbar_action(action); });
   w.on_close = [] {
     if (ed().echo.modalBoxUp) return;
     queue_command(KEXTENDMENU, "save-buffers-kill-velm");
@@ -177,6 +180,42 @@ void WinFrontEnd::queue_mouse(const char* event, int row, int col, bool withCell
   if (withCell) {
     queue_text(std::to_string(row) + "," + std::to_string(col));
     queue_key(' ');
+  }
+}
+
+// Scroll-bar actions run the scrolling commands, queued like any menu choice.
+void WinFrontEnd::vbar_action(int action) {
+  if (!has_editor() || !ed().text.startupFinished) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-one-line-down"); break;
+    case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-one-line-up"); break;
+    case QAbstractSlider::SliderPageStepSub: queue_command(KEXTENDMENU, "scroll-down"); break;
+    case QAbstractSlider::SliderPageStepAdd: queue_command(KEXTENDMENU, "scroll-up"); break;
+    case QAbstractSlider::SliderToMinimum: queue_command(KEXTENDMENU, "beginning-of-buffer"); break;
+    case QAbstractSlider::SliderToMaximum: queue_command(KEXTENDMENU, "end-of-buffer"); break;
+    case QAbstractSlider::SliderMove: {
+      // The bar counts lines in a short buffer, else hundredths of it.
+      QScrollBar* bar = window_->vbar();
+      const int64_t p = bar->sliderPosition();
+      int64_t line = p;
+      if (bar->maximum() >= 100 && ed().text.curwp)
+        line = p * std::max<int64_t>(line_count(ed().text.curwp->buffer), 1) / 100;
+      if (input_pending()) return;  // a drag sends many: the latest wins
+      queue_command(KEXTENDMENU, "goto-line");
+      queue_text(std::to_string(std::max<int64_t>(line, 0)));
+      queue_key('\r');
+      break;
+    }
+    default: break;
+  }
+}
+
+void WinFrontEnd::hbar_action(int action) {
+  if (!has_editor() || !ed().text.startupFinished) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-right"); break;
+    case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-left"); break;
+    default: break;
   }
 }
 

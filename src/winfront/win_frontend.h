@@ -56,6 +56,8 @@ class WinFrontEnd : public FrontEnd {
   void update_scroll_bars();
   void queue_mouse(const char* event, int row, int col, bool withCell);
   void visit_dropped();
+  void vbar_action(int action);
+  void hbar_action(int action);
 
   std::unique_ptr<MainWindow> window_;
   std::vector<std::string> dropped_;  // files dropped, visited between commands

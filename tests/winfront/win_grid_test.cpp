@@ -117,6 +117,38 @@ TEST(WinGrid, ScrollBarsFollowTheDot) {
   EXPECT_EQ(v->geometry().height(), cur->rows * w.grid().line_height());
 }
 
+// The line number of the dot.
+int64_t dot_line_number(test::WinEditor& w) {
+  const EditorWindow* wp = w.editor().text.curwp;
+  int64_t n = 1;
+  for (const Line* lp = wp->buffer->headerLine->next; lp != wp->dotLine; lp = lp->next) ++n;
+  return n;
+}
+
+TEST(WinGrid, ScrollBarActionsRunTheScrollingCommands) {
+  test::WinEditor w;
+  w.editor().text.startupFinished = true;
+  std::string text;
+  for (int i = 0; i < 59; ++i) text += "line\r";
+  w.type(text);
+  QScrollBar* v = w.fe().window().vbar();
+  v->triggerAction(QAbstractSlider::SliderToMinimum);
+  w.run();
+  EXPECT_EQ(dot_line_number(w), 1);
+  v->triggerAction(QAbstractSlider::SliderToMaximum);
+  w.run();
+  EXPECT_EQ(dot_line_number(w), 60);
+  // Dragging the thumb: the bar counts lines in a buffer this short.
+  w.fe().flush();
+  v->setSliderPosition(17);
+  v->triggerAction(QAbstractSlider::SliderMove);
+  w.run();
+  EXPECT_EQ(dot_line_number(w), 17);
+  w.clear_queue();
+  v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(w.queued().size(), std::string("scroll-one-line-up").size() + 2);
+}
+
 TEST(WinGrid, ResizingTheWindowResizesTheGrid) {
   test::WinEditor w;
   EXPECT_EQ(w.fe().rows(), 25);
