@@ -172,6 +172,7 @@ void WinFrontEnd::update_scroll_bars() {
 }
 
 void WinFrontEnd::queue_mouse(const char* event, int row, int col, bool withCell) {
+  if (busy_) return;
   // Only one move is kept waiting: a fast drag must not flood the queue.
   const bool move = std::strcmp(event, "mv") == 0;
   queue_command(move ? KEXTEND : KEXTENDMENU, "%-mouse");
@@ -223,8 +224,20 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
   flush();
   GridWidget* grid = window_->grid();
   if (timeout_ms == 0) {
+    // A long operation lets the window live: the hourglass shows, and mouse
+    // actions wait (C-g and typed keys still arrive).
+    if (!busyCursor_) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      busyCursor_ = true;
+    }
+    busy_ = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    busy_ = false;
   } else {
+    if (busyCursor_) {
+      QApplication::restoreOverrideCursor();
+      busyCursor_ = false;
+    }
     // Without the focus the editor ticks every two seconds.
     if (timeout_ms > 0 && !focused()) timeout_ms = std::max(timeout_ms, UNFOCUSED_TICK_MS);
     bool fired = false;

@@ -60,6 +60,8 @@ class WinFrontEnd : public FrontEnd {
   void hbar_action(int action);
 
   std::unique_ptr<MainWindow> window_;
+  bool busy_ = false;        // pumping from inside a long operation
+  bool busyCursor_ = false;  // the hourglass is up
   std::vector<std::string> dropped_;  // files dropped, visited between commands
 };
 

@@ -1,6 +1,7 @@
 // Mouse clicks and drags in the window, carried out by %-mouse.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include "core/kill.h"
@@ -117,6 +118,26 @@ TEST(WinMouse, NotWhileAMacroIsRecorded) {
   QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 2, 3));
   w.run();
   EXPECT_EQ(with_point(w), "|zero\nfirst line\nsecond line here\nthird\nfourth line\nlast\n");
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+// While a long operation pumps the window, a click is not queued: it would
+// run in the middle of that operation's work.
+TEST(WinMouse, NoClickIsTakenWhileBusy) {
+  test::WinEditor w;
+  w.clear_queue();
+  QTimer::singleShot(0, [&w] {
+    QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  });
+  w.fe().wait_input(0);
+  EXPECT_TRUE(w.queued().empty());
+  QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(w.queued().empty());
 }
 
 }  // namespace
