@@ -17,10 +17,15 @@
 #include "startup/cmdline.h"
 #include "startup/startup.h"
 #include "startup/timer.h"
-#ifdef QUERN_HAVE_TERMINAL
+#if defined(QUERN_HAVE_TERMINAL) || defined(QUERN_HAVE_WINDOW)
 #include "display/window.h"
 #include "minibuffer/echo.h"
+#endif
+#ifdef QUERN_HAVE_TERMINAL
 #include "termfront/term_frontend.h"
+#endif
+#ifdef QUERN_HAVE_WINDOW
+#include "winfront/win_frontend.h"
 #endif
 
 using namespace quern;
@@ -34,7 +39,9 @@ FrontKind choose_front_end(const std::vector<std::string>& words) {
     if (w == "--batch") return FrontKind::Batch;
     if (w == "-nw") return FrontKind::Terminal;
   }
-  // The window front end is not built yet; the terminal serves every display.
+#ifdef QUERN_HAVE_WINDOW
+  if (display_available()) return FrontKind::Window;
+#endif
   return FrontKind::Terminal;
 }
 
@@ -97,6 +104,33 @@ int run_terminal(const std::vector<std::string>& words) {
 }
 #endif
 
+#ifdef QUERN_HAVE_WINDOW
+// Null when no window could be opened (the caller falls back to the terminal).
+std::unique_ptr<WinFrontEnd> open_window() {
+  std::string error;
+  std::unique_ptr<WinFrontEnd> fe = WinFrontEnd::open(error);
+  if (!fe) std::fprintf(stderr, "wqrn: no window (%s)\n", error.c_str());
+  return fe;
+}
+
+int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& words) {
+  WinFrontEnd* win = fe.get();
+  Editor editor(std::move(fe));
+  EditorScope scope(editor);
+  screen_open();
+  editor_start(editor);
+  win->settings_changed();
+  win->on_resize = [] {
+    screen_resize();
+    screen_relayout();
+    update();
+    echo_redraw();
+  };
+  startup_begin(words);
+  return main_loop();
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +151,11 @@ int main(int argc, char** argv) {
   }
   FrontKind kind = choose_front_end(words);
   if (kind == FrontKind::Batch) return run_batch(words);
+#ifdef QUERN_HAVE_WINDOW
+  if (kind == FrontKind::Window) {
+    if (std::unique_ptr<WinFrontEnd> fe = open_window()) return run_window(std::move(fe), words);
+  }
+#endif
 #ifdef QUERN_HAVE_TERMINAL
   return run_terminal(words);
 #else

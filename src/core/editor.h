@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "dispatch/keymap.h"
 #include "dispatch/macro_state.h"
+#include "display/window_state.h"
 #include "files/file_state.h"
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
@@ -250,6 +251,8 @@ class Editor {
   FileState files;
   MacroState macro;
   SearchState search;
+  MouseState mouse;
+  WindowSettings window;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

@@ -1,6 +1,7 @@
 // The interface every front end (window, terminal, headless) implements.
 // The core speaks only through it and never sees a toolkit.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,21 @@ class FrontEnd {
   // Capability queries: without dialogs, questions go to the echo line.
   virtual bool has_dialogs() const { return false; }
   virtual bool has_menus() const { return false; }
+  // A window on a desktop (the startup file's X11 condition).
+  virtual bool is_windowed() const { return false; }
+
+  // The desktop window. Each returns false where the front end has no such
+  // window (the caller then says so).
+  virtual bool minimize_window(bool restore) { return false; }
+  virtual bool move_window(int x, int y) { return false; }
+  // Sizes the window so that the grid is exactly rows x cols.
+  virtual bool size_window_for_grid(int rows, int cols) { return false; }
+  // Colour and font choosers: true when the user chose (`colour` is then the
+  // new 0x00BBGGRR value). False also where there is no chooser.
+  virtual bool choose_colour(uint32_t& colour) { return false; }
+  virtual bool choose_font(std::string& face, int& points) { return false; }
+  // The settings of WindowSettings changed (colours, font, caret, keypad).
+  virtual void settings_changed() {}
 };
 
 }  // namespace quern

@@ -30,7 +30,7 @@ struct PlatformWord {
 
 bool never() { return false; }
 bool always() { return true; }
-bool window_front_end() { return ed().fe().has_menus(); }
+bool window_front_end() { return ed().fe().is_windowed(); }
 
 // In table order; the first that matches decides.
 constexpr PlatformWord kPlatformWords[] = {

@@ -7,6 +7,7 @@
 
 #include "core/editor.h"
 #include "core/status.h"
+#include "display/window_commands.h"
 #include "files/autosave.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
@@ -49,6 +50,11 @@ void hint_tick() {
 }  // namespace
 
 void timer_tick() {
+  // The title (with its clock) is refreshed every third tick.
+  if (++ed().window.titleTick >= 3) {
+    ed().window.titleTick = 0;
+    update_title();
+  }
   hint_tick();
   autosave_tick();
 }

@@ -1,0 +1,370 @@
+// The window front end: waiting pumps Qt's events, drawing goes to the grid
+// widget, questions become message boxes.
+#include "winfront/win_frontend.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QMessageBox>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/editor.h"
+#include "core/line.h"
+#include "core/status.h"
+#include "dispatch/keys.h"
+#include "files/visit.h"
+#include "frontend/input_queue.h"
+#include "minibuffer/echo.h"
+#include "winfront/win_window.h"
+
+namespace quern {
+namespace {
+
+constexpr int FOCUSED_TICK_MS = 100;
+constexpr int UNFOCUSED_TICK_MS = 2000;
+constexpr int MAX_ROWS = 500;
+constexpr int MAX_COLS = 1000;
+
+bool unix_socket_answers(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+// An X display on this machine answers on its socket; one on another host is
+// taken on trust.
+bool x_display_answers(const char* display) {
+  if (!display || !*display) return false;
+  const std::string d(display);
+  if (d[0] != ':') return true;
+  const std::string number = d.substr(1, d.find('.') - 1);
+  return unix_socket_answers("/tmp/.X11-unix/X" + number);
+}
+
+bool wayland_answers(const char* name) {
+  if (!name || !*name) return false;
+  std::string path(name);
+  if (path[0] != '/') {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir) return false;
+    path = std::string(dir) + "/" + path;
+  }
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// True while the command loop waits for the first key of a command: nothing
+// half done, so a dropped file can be visited now.
+bool between_commands() {
+  const Editor& e = ed();
+  return e.text.startupFinished && e.dispatch.keySeqCount == 0 && !e.dispatch.promptActive &&
+         !e.dispatch.isearchRunning && !e.echo.modalBoxUp && !e.dispatch.pushedBack;
+}
+
+}  // namespace
+
+bool display_available() {
+  return x_display_answers(std::getenv("DISPLAY")) || wayland_answers(std::getenv("WAYLAND_DISPLAY"));
+}
+
+WinFrontEnd::WinFrontEnd() = default;
+
+std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int cols) {
+  if (!QApplication::instance()) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) {
+      // Pick the platform whose server answers, so that Qt never gives up on
+      // one that is not there.
+      if (x_display_answers(std::getenv("DISPLAY")))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+      else if (wayland_answers(std::getenv("WAYLAND_DISPLAY")))
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+      else {
+        error = "no window system answers";
+        return nullptr;
+      }
+    }
+    // The application object lives as long as the program.
+    static int argc = 1;
+    static char name[] = "wqrn";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  std::unique_ptr<WinFrontEnd> fe(new WinFrontEnd());
+  fe->window_ = std::make_unique<MainWindow>();
+  MainWindow& w = *fe->window_;
+  WinFrontEnd* self = fe.get();
+  w.grid()->sink.key = [](const KeyTranslation& t) {
+    for (int k : t.keys) queue_key(k);
+    if (!t.command.empty()) queue_command(KEXTENDMENU, t.command);
+  };
+  w.grid()->sink.mouse = [self](const char* event, int row, int col, bool withCell) {
+    self->queue_mouse(event, row, col, withCell);
+  };
+  w.grid()->sink.drop = [self](const std::vector<std::string>& paths) {
+    self->dropped_.insert(self->dropped_.end(), paths.begin(), paths.end());
+  };
+  QObject::connect(w.vbar(), &QScrollBar::actionTriggered, [self](int action) { self->vbar_action(action); });
+  QObject::connect(w.hbar(), &QScrollBar::actionTriggered, [self](int action) { self->hbar_action(action); });
+  w.on_close = [] {
+    if (ed().echo.modalBoxUp) return;
+    queue_command(KEXTENDMENU, "save-buffers-kill-velm");
+  };
+  w.setWindowTitle("wqrn");
+  w.resize(w.size_for_grid(std::clamp(rows, 3, MAX_ROWS), std::clamp(cols, 5, MAX_COLS)));
+  w.show();
+  w.activateWindow();
+  QCoreApplication::processEvents();
+  w.grid()->resized = false;
+  return fe;
+}
+
+WinFrontEnd::~WinFrontEnd() = default;
+
+MainWindow& WinFrontEnd::window() { return *window_; }
+QWidget* WinFrontEnd::grid_widget() { return window_->grid(); }
+bool WinFrontEnd::focused() const { return window_->isActiveWindow(); }
+
+int WinFrontEnd::rows() const { return std::min(window_->grid()->rows(), MAX_ROWS); }
+int WinFrontEnd::cols() const { return std::min(window_->grid()->cols(), MAX_COLS); }
+
+void WinFrontEnd::draw_text(int row, int col, std::string_view text, int color) {
+  window_->grid()->draw_text(row, col, text, color);
+}
+
+void WinFrontEnd::erase_to_eol(int row, int col, int color) { window_->grid()->erase_to_eol(row, col, color); }
+
+void WinFrontEnd::place_caret(int row, int col) { window_->grid()->place_caret(row, col); }
+
+void WinFrontEnd::flush() {
+  window_->grid()->flush();
+  update_scroll_bars();
+}
+
+void WinFrontEnd::update_scroll_bars() {
+  if (!has_editor()) return;
+  const DisplayState& ds = ed().display;
+  auto set = [](QScrollBar* bar, const ScrollBarState& s) {
+    const auto clampi = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 1 << 30)); };
+    const QSignalBlocker block(bar);
+    bar->setRange(clampi(s.min), clampi(std::max(s.min, s.max)));
+    bar->setValue(clampi(s.pos));
+  };
+  set(window_->vbar(), ds.vbar);
+  set(window_->hbar(), ds.hbar);
+  if (const EditorWindow* wp = ed().text.curwp) window_->place_vbar(wp->topRow, wp->rows);
+}
+
+void WinFrontEnd::queue_mouse(const char* event, int row, int col, bool withCell) {
+  if (busy_) return;
+  // Only one move is kept waiting: a fast drag must not flood the queue.
+  const bool move = std::strcmp(event, "mv") == 0;
+  queue_command(move ? KEXTEND : KEXTENDMENU, "%-mouse");
+  queue_text(event);
+  queue_key(' ');
+  if (withCell) {
+    queue_text(std::to_string(row) + "," + std::to_string(col));
+    queue_key(' ');
+  }
+}
+
+// Scroll-bar actions run the scrolling commands, queued like any menu choice.
+void WinFrontEnd::vbar_action(int action) {
+  if (!has_editor() || !ed().text.startupFinished) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-one-line-down"); break;
+    case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-one-line-up"); break;
+    case QAbstractSlider::SliderPageStepSub: queue_command(KEXTENDMENU, "scroll-down"); break;
+    case QAbstractSlider::SliderPageStepAdd: queue_command(KEXTENDMENU, "scroll-up"); break;
+    case QAbstractSlider::SliderToMinimum: queue_command(KEXTENDMENU, "beginning-of-buffer"); break;
+    case QAbstractSlider::SliderToMaximum: queue_command(KEXTENDMENU, "end-of-buffer"); break;
+    case QAbstractSlider::SliderMove: {
+      // The bar counts lines in a short buffer, else hundredths of it.
+      QScrollBar* bar = window_->vbar();
+      const int64_t p = bar->sliderPosition();
+      int64_t line = p;
+      if (bar->maximum() >= 100 && ed().text.curwp)
+        line = p * std::max<int64_t>(line_count(ed().text.curwp->buffer), 1) / 100;
+      if (input_pending()) return;  // a drag sends many: the latest wins
+      queue_command(KEXTENDMENU, "goto-line");
+      queue_text(std::to_string(std::max<int64_t>(line, 0)));
+      queue_key('\r');
+      break;
+    }
+    default: break;
+  }
+}
+
+void WinFrontEnd::hbar_action(int action) {
+  if (!has_editor() || !ed().text.startupFinished) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-right"); break;
+    case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-left"); break;
+    default: break;
+  }
+}
+
+bool WinFrontEnd::wait_input(int timeout_ms) {
+  flush();
+  GridWidget* grid = window_->grid();
+  if (timeout_ms == 0) {
+    // A long operation lets the window live: the hourglass shows, and mouse
+    // actions wait (C-g and typed keys still arrive).
+    if (!busyCursor_) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      busyCursor_ = true;
+    }
+    busy_ = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    busy_ = false;
+  } else {
+    if (busyCursor_) {
+      QApplication::restoreOverrideCursor();
+      busyCursor_ = false;
+    }
+    // Without the focus the editor ticks every two seconds.
+    if (timeout_ms > 0 && !focused()) timeout_ms = std::max(timeout_ms, UNFOCUSED_TICK_MS);
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    if (timeout_ms > 0) timer.start(timeout_ms);
+    while (!input_pending() && !fired && !grid->resized)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+  if (grid->resized && timeout_ms != 0) {
+    grid->resized = false;
+    if (on_resize) on_resize();
+  }
+  if (!dropped_.empty() && timeout_ms != 0 && has_editor() && between_commands()) visit_dropped();
+  return true;
+}
+
+// Dropped files are visited, never inserted as keys: a name is only ever a
+// file name.
+void WinFrontEnd::visit_dropped() {
+  std::vector<std::string> paths;
+  paths.swap(dropped_);
+  for (const std::string& path : paths) {
+    echo_message("Reading file %s", {path});
+    if (visit_file(path, FF_MENU) == TRUE) echo_message("Done.");
+  }
+  queue_command(KEXTEND, "");  // a pass of the loop shows the result
+}
+
+void WinFrontEnd::beep() { QApplication::beep(); }
+
+void WinFrontEnd::set_title(std::string_view title) {
+  window_->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+int WinFrontEnd::message_box(std::string_view text, std::string_view title, MessageBoxKind kind) {
+  QMessageBox box(window_.get());
+  box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  switch (kind) {
+    case MessageBoxKind::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageBoxKind::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageBoxKind::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+  }
+  box.setIcon(kind == MessageBoxKind::Ok ? QMessageBox::Information : QMessageBox::Question);
+  const bool hadEditor = has_editor();
+  if (hadEditor) ed().echo.modalBoxUp = true;
+  const int answer = box.exec();
+  if (hadEditor) ed().echo.modalBoxUp = false;
+  window_->grid()->setFocus();
+  switch (answer) {
+    case QMessageBox::Yes: return MB_YES;
+    case QMessageBox::No: return MB_NO;
+    case QMessageBox::Ok: return MB_OK;
+    default: return kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;
+  }
+}
+
+bool WinFrontEnd::minimize_window(bool restore) {
+  if (restore)
+    window_->showNormal();
+  else
+    window_->showMinimized();
+  return true;
+}
+
+bool WinFrontEnd::move_window(int x, int y) {
+  const QRect screen = window_->screen() ? window_->screen()->virtualGeometry() : QRect();
+  if (screen.isValid() && (x > screen.width() || y > screen.height())) return false;
+  window_->move(x, y);
+  return true;
+}
+
+bool WinFrontEnd::size_window_for_grid(int rows, int cols) {
+  window_->resize(window_->size_for_grid(std::min(rows, MAX_ROWS), std::min(cols, MAX_COLS)));
+  return true;
+}
+
+namespace {
+QColor from_colorref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+uint32_t to_colorref(QColor c) {
+  return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+}
+}  // namespace
+
+bool WinFrontEnd::choose_colour(uint32_t& colour) {
+  const QColor chosen = QColorDialog::getColor(from_colorref(colour), window_.get(), "Colour");
+  window_->grid()->setFocus();
+  if (!chosen.isValid()) return false;
+  colour = to_colorref(chosen);
+  return true;
+}
+
+bool WinFrontEnd::choose_font(std::string& face, int& points) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, window_->grid()->font(), window_.get(), "Font",
+                                            QFontDialog::MonospacedFonts);
+  window_->grid()->setFocus();
+  if (!ok) return false;
+  face = chosen.family().toStdString();
+  points = chosen.pointSize();
+  return true;
+}
+
+// Colours, font, caret and keypad as the editor's settings say now.
+void WinFrontEnd::settings_changed() {
+  if (!has_editor()) return;
+  const WindowSettings& s = ed().window;
+  GridWidget* grid = window_->grid();
+  for (int i = 0; i < UC_COUNT; ++i) grid->set_colour(i, from_colorref(s.colours[i]));
+  grid->keyOptions.keypadMapped = s.keypadMapped;
+  grid->set_caret_shape(static_cast<CaretShape>(std::clamp(s.caretShape, 1, 3)));
+  if (!s.fontFace.empty()) {
+    QFont font(QString::fromStdString(s.fontFace));
+    if (s.fontPoints > 0) font.setPointSize(s.fontPoints);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (font != grid->font()) {
+      // The window keeps its grid size in cells.
+      const int rows = grid->rows(), cols = grid->cols();
+      grid->set_grid_font(font);
+      window_->resize(window_->size_for_grid(rows, cols));
+    }
+  }
+}
+
+}  // namespace quern

@@ -1,0 +1,345 @@
+// The character grid, painted with QPainter in a monospaced font, and the
+// main window around it.
+#include "winfront/win_window.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+
+#include "frontend/frontend.h"
+
+namespace quern {
+namespace {
+
+// The cell a byte shows as: the byte as Latin-1, or '?' where it has no glyph.
+QChar glyph(unsigned char b) {
+  if ((b >= 0x20 && b < 0x7F) || b >= 0xA0) return QChar(b);
+  return QChar('?');
+}
+
+}  // namespace
+
+GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted: no flicker
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
+  setMouseTracking(false);
+  colours_ = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::blue), QColor(Qt::red), QColor(Qt::red)};
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  set_grid_font(font);
+  resize_model(1, 1);
+}
+
+void GridWidget::set_grid_font(const QFont& font) {
+  setFont(font);
+  const QFontMetrics fm(font);
+  cw_ = std::max(1, fm.horizontalAdvance(QChar('M')));
+  lh_ = std::max(1, fm.height());
+  ascent_ = fm.ascent();
+  descent_ = std::max(1, fm.descent());
+  const QSize g = grid_for(size());
+  resize_model(g.height(), g.width());
+  update();
+}
+
+QSize GridWidget::grid_for(QSize pixels) const {
+  return QSize(std::max(1, pixels.width() / cw_), std::max(1, pixels.height() / lh_));
+}
+
+void GridWidget::resize_model(int rows, int cols) {
+  if (rows == rows_ && cols == cols_) return;
+  rows_ = rows;
+  cols_ = cols;
+  text_.resize(rows);
+  colour_.resize(rows);
+  dirty_.assign(rows, true);
+  for (int r = 0; r < rows; ++r) {
+    text_[r].resize(cols, ' ');
+    colour_[r].resize(cols, COLOR_TEXT);
+  }
+  caretRow_ = std::min(caretRow_, rows - 1);
+  caretCol_ = std::min(caretCol_, cols - 1);
+  resized = true;
+}
+
+void GridWidget::mark_row(int row) {
+  if (row >= 0 && row < rows_) dirty_[row] = true;
+}
+
+void GridWidget::draw_text(int row, int col, std::string_view text, int colour) {
+  if (row < 0 || row >= rows_) return;
+  if (col < 0) {
+    text.remove_prefix(std::min<size_t>(text.size(), static_cast<size_t>(-col)));
+    col = 0;
+  }
+  if (col >= cols_) return;
+  const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(cols_ - col));
+  if (colour < 0 || colour > COLOR_ECHO) colour = COLOR_TEXT;
+  std::string& cells = text_[row];
+  std::vector<uint8_t>& colours = colour_[row];
+  bool changed = false;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t c = static_cast<size_t>(col) + i;
+    if (cells[c] != text[i] || colours[c] != colour) {
+      cells[c] = text[i];
+      colours[c] = static_cast<uint8_t>(colour);
+      changed = true;
+    }
+  }
+  if (changed) mark_row(row);
+}
+
+void GridWidget::erase_to_eol(int row, int col, int colour) {
+  if (row < 0 || row >= rows_ || col >= cols_) return;
+  col = std::max(col, 0);
+  draw_text(row, col, std::string(static_cast<size_t>(cols_ - col), ' '), colour);
+}
+
+void GridWidget::place_caret(int row, int col) {
+  caretRow_ = std::clamp(row, 0, rows_ - 1);
+  caretCol_ = std::clamp(col, 0, cols_ - 1);
+}
+
+void GridWidget::flush() {
+  if (shownCaretRow_ != caretRow_) {
+    mark_row(shownCaretRow_);
+    mark_row(caretRow_);
+  } else {
+    mark_row(caretRow_);  // the caret may have moved along its row
+  }
+  // Runs of changed rows become one rectangle each.
+  for (int r = 0; r < rows_;) {
+    if (!dirty_[r]) {
+      ++r;
+      continue;
+    }
+    int end = r;
+    while (end < rows_ && dirty_[end]) dirty_[end++] = false;
+    int bottom = end * lh_;
+    if (end == rows_) bottom = height();  // the strip under the last row too
+    update(QRect(0, r * lh_, width(), bottom - r * lh_));
+    r = end;
+  }
+}
+
+void GridWidget::set_colour(int which, QColor c) {
+  if (which < 0 || which >= WC_COUNT) return;
+  colours_[which] = c;
+  update();
+}
+
+void GridWidget::set_caret_shape(CaretShape s) {
+  caretShape_ = s;
+  mark_row(caretRow_);
+  flush();
+}
+
+void GridWidget::paint_row(QPainter& p, int row) {
+  const std::string& cells = text_[row];
+  const std::vector<uint8_t>& colours = colour_[row];
+  const int y = row * lh_;
+  for (int c = 0; c < cols_;) {
+    const int code = colours[c];
+    int end = c;
+    while (end < cols_ && colours[end] == code) ++end;
+    QColor fg = colours_[WC_TEXT], bg = colours_[WC_WINDOW];
+    switch (code) {
+      case COLOR_MODE: fg = colours_[WC_WINDOW]; bg = colours_[WC_TEXT]; break;
+      case COLOR_TOUCHED: fg = colours_[WC_TOUCHED]; break;
+      case COLOR_SELECT: fg = colours_[WC_WINDOW]; bg = colours_[WC_HIGHLIGHT]; break;
+      case COLOR_ECHO: fg = colours_[WC_ECHO]; break;
+      default: break;
+    }
+    p.fillRect(QRect(c * cw_, y, (end - c) * cw_, lh_), bg);
+    p.setPen(fg);
+    // One glyph per cell, so that a font's own spacing never shifts a column.
+    for (int i = c; i < end; ++i) {
+      const unsigned char b = static_cast<unsigned char>(cells[i]);
+      if (b != ' ') p.drawText(i * cw_, y + ascent_, QString(glyph(b)));
+    }
+    c = end;
+  }
+  // The strip right of the last whole column.
+  p.fillRect(QRect(cols_ * cw_, y, width() - cols_ * cw_, lh_), colours_[WC_WINDOW]);
+}
+
+void GridWidget::paint_caret(QPainter& p) {
+  shownCaretRow_ = caretRow_;
+  if (!hasFocus()) return;
+  const QRect cell(caretCol_ * cw_, caretRow_ * lh_, cw_, lh_);
+  QRect r = cell;
+  if (caretShape_ == CaretShape::Underbar) r = QRect(cell.left(), cell.bottom() + 1 - descent_, cw_, descent_);
+  if (caretShape_ == CaretShape::IBeam) r = QRect(cell.left(), cell.top(), 2, lh_);
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.fillRect(r, Qt::white);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void GridWidget::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const QRect area = e->rect();
+  const int first = std::max(0, area.top() / lh_);
+  const int last = std::min(rows_ - 1, area.bottom() / lh_);
+  for (int r = first; r <= last; ++r) paint_row(p, r);
+  if (rows_ * lh_ < height() && area.bottom() >= rows_ * lh_)
+    p.fillRect(QRect(0, rows_ * lh_, width(), height() - rows_ * lh_), colours_[WC_WINDOW]);
+  if (caretRow_ >= first && caretRow_ <= last) paint_caret(p);
+}
+
+void GridWidget::resizeEvent(QResizeEvent* e) {
+  const QSize g = grid_for(size());
+  resize_model(g.height(), g.width());
+  QWidget::resizeEvent(e);
+}
+
+void GridWidget::keyPressEvent(QKeyEvent* e) {
+  const KeyTranslation t = translate_key(e->key(), e->modifiers(), e->text(), keyOptions);
+  if (t.empty()) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  if (sink.key) sink.key(t);
+  e->accept();
+}
+
+void GridWidget::focusInEvent(QFocusEvent* e) {
+  mark_row(caretRow_);
+  flush();
+  QWidget::focusInEvent(e);
+}
+
+void GridWidget::focusOutEvent(QFocusEvent* e) {
+  mark_row(caretRow_);
+  flush();
+  QWidget::focusOutEvent(e);
+}
+
+void GridWidget::cell_at(QPointF p, int& row, int& col) const {
+  row = std::clamp(static_cast<int>(p.y()) / lh_, 0, rows_ - 1);
+  col = std::clamp(static_cast<int>(p.x()) / cw_, 0, cols_ - 1);
+}
+
+void GridWidget::mousePressEvent(QMouseEvent* e) {
+  int row, col;
+  cell_at(e->position(), row, col);
+  const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+  const bool control = e->modifiers().testFlag(Qt::ControlModifier);
+  if (e->button() == Qt::LeftButton) {
+    const bool other = buttons_ & 2;
+    buttons_ |= 1;
+    if (!sink.mouse) return;
+    if (other)
+      sink.mouse("ma", row, col, false);
+    else
+      sink.mouse(shift ? "sl" : control ? "cl" : "l", row, col, true);
+  } else if (e->button() == Qt::RightButton) {
+    const bool other = buttons_ & 1;
+    buttons_ |= 2;
+    if (!sink.mouse) return;
+    if (other)
+      sink.mouse("ma", row, col, false);
+    else
+      sink.mouse(control ? "cr" : "r", row, col, true);
+  }
+}
+
+void GridWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (buttons_ != 1 || !sink.mouse) return;
+  int row, col;
+  cell_at(e->position(), row, col);
+  sink.mouse("mv", row, col, true);
+}
+
+void GridWidget::mouseReleaseEvent(QMouseEvent* e) {
+  int row, col;
+  cell_at(e->position(), row, col);
+  if (e->button() == Qt::LeftButton && (buttons_ & 1)) {
+    buttons_ &= ~1;
+    if (sink.mouse) sink.mouse("lu", row, col, true);
+  } else if (e->button() == Qt::RightButton) {
+    buttons_ &= ~2;
+  }
+}
+
+void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !sink.mouse) return;
+  int row, col;
+  cell_at(e->position(), row, col);
+  if (buttons_ & 2)
+    sink.mouse("ma", row, col, false);
+  else
+    sink.mouse("dl", row, col, true);
+}
+
+void GridWidget::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void GridWidget::dropEvent(QDropEvent* e) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  if (paths.empty()) return;
+  e->acceptProposedAction();
+  if (sink.drop) sink.drop(paths);
+}
+
+MainWindow::MainWindow() {
+  grid_ = new GridWidget(this);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  vbar_->setFocusPolicy(Qt::NoFocus);
+  hbar_->setFocusPolicy(Qt::NoFocus);
+  setFocusProxy(grid_);
+  grid_->setFocus();
+}
+
+QSize MainWindow::size_for_grid(int rows, int cols) const {
+  return QSize(cols * grid_->cell_width() + vbar_->sizeHint().width(),
+               rows * grid_->line_height() + hbar_->sizeHint().height());
+}
+
+void MainWindow::place_vbar(int topRow, int rows) {
+  if (topRow == vbarTop_ && rows == vbarRows_) return;
+  vbarTop_ = topRow;
+  vbarRows_ = rows;
+  layout_children();
+}
+
+void MainWindow::layout_children() {
+  const int vw = vbar_->sizeHint().width();
+  const int hh = hbar_->sizeHint().height();
+  const int gw = std::max(1, width() - vw);
+  const int gh = std::max(1, height() - hh);
+  grid_->setGeometry(0, 0, gw, gh);
+  const int lh = grid_->line_height();
+  int top = vbarTop_ * lh;
+  int h = vbarRows_ * lh;
+  if (vbarRows_ <= 0 || top + h > gh) {
+    top = 0;
+    h = gh;
+  }
+  vbar_->setGeometry(gw, top, vw, h);
+  hbar_->setGeometry(0, gh, gw, hh);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  layout_children();
+  QWidget::resizeEvent(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  // The editor decides: it offers to save and ends the program itself.
+  e->ignore();
+  if (on_close) on_close();
+}
+
+}  // namespace quern

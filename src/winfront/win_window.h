@@ -1,0 +1,126 @@
+// The widgets of the window front end: the character grid and the main
+// window that holds it with its two scroll bars. Only winfront and its tests
+// see this header.
+#pragma once
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "winfront/win_keys.h"
+
+namespace quern {
+
+// The five colours: text, window, touched text, echo, highlight.
+enum WinColour { WC_TEXT = 0, WC_WINDOW, WC_TOUCHED, WC_ECHO, WC_HIGHLIGHT, WC_COUNT };
+
+enum class CaretShape { Block = 1, Underbar = 2, IBeam = 3 };
+
+// What the grid hands to its owner: key codes and queued commands go to the
+// editor's input queue through these.
+struct GridSink {
+  std::function<void(const KeyTranslation&)> key;
+  // A mouse event word and its cell, for the %-mouse command.
+  std::function<void(const char* event, int row, int col, bool withCell)> mouse;
+  std::function<void(const std::vector<std::string>& paths)> drop;
+};
+
+class GridWidget : public QWidget {
+ public:
+  explicit GridWidget(QWidget* parent = nullptr);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int cell_width() const { return cw_; }
+  int line_height() const { return lh_; }
+
+  void set_grid_font(const QFont& font);
+  // Grid size that fits `size` pixels.
+  QSize grid_for(QSize pixels) const;
+
+  void draw_text(int row, int col, std::string_view text, int colour);
+  void erase_to_eol(int row, int col, int colour);
+  void place_caret(int row, int col);
+  // Repaints the rows changed since the last flush, and the caret.
+  void flush();
+
+  void set_colour(int which, QColor c);
+  QColor colour(int which) const { return colours_[which]; }
+  void set_caret_shape(CaretShape s);
+
+  // The text of a row as drawn (for tests).
+  const std::string& row_text(int row) const { return text_[row]; }
+
+  KeyOptions keyOptions;
+  GridSink sink;
+  bool resized = false;  // the grid size changed since the flag was cleared
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool focusNextPrevChild(bool next) override { return false; }  // Tab is a key
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void resize_model(int rows, int cols);
+  void mark_row(int row);
+  void cell_at(QPointF p, int& row, int& col) const;
+  void paint_row(class QPainter& p, int row);
+  void paint_caret(class QPainter& p);
+  QRect row_rect(int row) const { return QRect(0, row * lh_, width(), lh_); }
+
+  int rows_ = 0;
+  int cols_ = 0;
+  int cw_ = 8;
+  int lh_ = 16;
+  int ascent_ = 12;
+  int descent_ = 4;
+  std::vector<std::string> text_;
+  std::vector<std::vector<uint8_t>> colour_;
+  std::vector<bool> dirty_;
+  std::array<QColor, WC_COUNT> colours_;
+  int caretRow_ = 0;
+  int caretCol_ = 0;
+  int shownCaretRow_ = -1;
+  CaretShape caretShape_ = CaretShape::Block;
+  int buttons_ = 0;  // 1 left held, 2 right held
+};
+
+class MainWindow : public QWidget {
+ public:
+  MainWindow();
+  GridWidget* grid() { return grid_; }
+  QScrollBar* vbar() { return vbar_; }
+  QScrollBar* hbar() { return hbar_; }
+  // Places the vertical bar beside the rows of the current editor window.
+  void place_vbar(int topRow, int rows);
+  // The window size that gives a grid of exactly rows x cols.
+  QSize size_for_grid(int rows, int cols) const;
+
+  std::function<void()> on_close;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void layout_children();
+  GridWidget* grid_;
+  QScrollBar* vbar_;
+  QScrollBar* hbar_;
+  int vbarTop_ = 0;
+  int vbarRows_ = 0;
+};
+
+}  // namespace quern

@@ -1,0 +1,193 @@
+// The real editor in a window on a real X server (Xvfb), typed into and
+// clicked with xdotool; a screenshot stays in the build directory.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/file_support.h"
+#include "support/paths.h"
+
+namespace quern {
+namespace {
+
+bool have_program(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts `argv` with extra environment settings (an empty value removes the
+// variable); -1 when it cannot.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+            int keepFd = -1) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const auto& [k, v] : env) {
+    if (v.empty())
+      unsetenv(k.c_str());
+    else
+      setenv(k.c_str(), v.c_str(), 1);
+  }
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Waits up to `ms` for the child to end; true when it did.
+bool wait_child(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void stop_child(pid_t pid) {
+  if (pid <= 0) return;
+  if (wait_child(pid, 0)) return;
+  kill(pid, SIGTERM);
+  if (!wait_child(pid, 3000)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// An X server on a display number it picks itself.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                 {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() { stop_child(pid_); }
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class Window {
+ public:
+  explicit Window(const std::string& display) : display_(display) {}
+
+  // Runs an xdotool command on the display; its output.
+  std::string xdotool(const std::string& args) {
+    const std::string cmd = "DISPLAY=" + display_ + " timeout 10 xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, f)) out += buf;
+      pclose(f);
+    }
+    return out;
+  }
+  bool find(pid_t pid) {
+    id_ = xdotool("search --sync --onlyvisible --pid " + std::to_string(pid));
+    id_ = id_.substr(0, id_.find('\n'));
+    if (id_.empty()) return false;
+    xdotool("windowfocus --sync " + id_);
+    return true;
+  }
+  void type(const std::string& text) { xdotool("type --delay 30 --window " + id_ + " '" + text + "'"); }
+  void key(const std::string& keys) { xdotool("key --delay 30 " + keys); }
+  // Width and height of the window in pixels.
+  bool size(int& w, int& h) {
+    const std::string out = xdotool("getwindowgeometry --shell " + id_);
+    const size_t wi = out.find("WIDTH="), hi = out.find("HEIGHT=");
+    if (wi == std::string::npos || hi == std::string::npos) return false;
+    w = std::atoi(out.c_str() + wi + 6);
+    h = std::atoi(out.c_str() + hi + 7);
+    return w > 0 && h > 0;
+  }
+  void click(int x, int y) {
+    xdotool("mousemove --window " + id_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  }
+
+ private:
+  std::string display_;
+  std::string id_;
+};
+
+bool wait_until(const std::function<bool()>& check, int ms = 5000) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    if (check()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
+  for (const char* program : {"Xvfb", "xdotool", "import"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+
+  test::ScratchDir dir;
+  const std::string file = dir / "e2e.txt";
+  test::put_file(file, "aaaa\nbb\n");
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+
+  // Typed text, a second window, the other window, and a save.
+  w.type("hello");
+  w.key("ctrl+x 2 ctrl+x o ctrl+e");
+  w.type("Z");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "helloaaaaZ\nbb\n"; }))
+      << "saved: " << test::get_file(file);
+
+  // A click far right on the second row puts the dot at the end of "bb" (the
+  // grid has 25 rows; the scroll bar takes less than one).
+  int width = 0, height = 0;
+  ASSERT_TRUE(w.size(width, height));
+  w.click(width / 2, height * 3 / 52);
+  w.type("Q");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "helloaaaaZ\nbbQ\n"; }))
+      << "saved: " << test::get_file(file);
+
+  const std::string shot = test::build_dir() + "window-e2e.png";
+  std::remove(shot.c_str());
+  std::system(("DISPLAY=" + x.display() + " import -window root " + shot + " 2>/dev/null").c_str());
+  EXPECT_FALSE(test::get_file(shot).empty()) << "no screenshot at " << shot;
+
+  w.key("ctrl+x ctrl+c");
+  EXPECT_TRUE(wait_child(editor, 5000)) << "the editor did not end after C-x C-c";
+  stop_child(editor);
+}
+
+}  // namespace
+}  // namespace quern
