@@ -17,7 +17,9 @@
 #ifdef QUERN_HAVE_TERMINAL
 #include "display/window.h"
 #include "minibuffer/echo.h"
+#include "startup/launcher_link.h"
 #include "termfront/term_frontend.h"
+#include <poll.h>
 #endif
 
 using namespace quern;
@@ -74,6 +76,14 @@ int run_terminal(const std::vector<std::string>& words) {
     echo_redraw();
   };
   term->on_paste = [](std::string_view text) { paste_text(text); };
+  editor.launcher.watch = [term](int fd, bool on) {
+    if (on)
+      term->watch_descriptor(fd, POLLIN, [fd](short) { launcher_descriptor_ready(fd); });
+    else
+      term->unwatch_descriptor(fd);
+  };
+  std::string unreachable;
+  if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
   return main_loop();
 }
