@@ -173,6 +173,7 @@ bool launcher_listen(std::string& message) {
     close(lock);
     return false;
   }
+  chmod(path.c_str(), 0600);
   s.lockFd = lock;
   s.listenFd = fd;
   s.socketPath = path;

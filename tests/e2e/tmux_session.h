@@ -12,6 +12,8 @@ class TmuxSession {
   ~TmuxSession();
 
   bool ok() const { return ok_; }
+  // The QNHOME the program in the session was given.
+  const std::string& home() const { return home_; }
   // tmux send-keys arguments, e.g. "C-x" "C-c" or -l "text".
   void send(const std::string& keys);
   void send_literal(const std::string& text);
