@@ -130,7 +130,9 @@ void evaluate_requests(const std::string& text) {
   EchoState& e = ed().echo;
   const bool wasQuiet = e.quiet;
   e.quiet = true;
+  ls().serving = true;
   eval_buffer(bp);
+  ls().serving = false;
   e.quiet = wasQuiet;
   buffer_remove(bp);
 }

@@ -30,6 +30,7 @@ struct LauncherState {
   std::vector<LauncherConnection> connections;
   int pendingFd = -1;           // asked for its message file; served between commands
   long pendingLparam = 0;
+  bool serving = false;         // the message file is being evaluated
   // Set by the front end: start or stop waiting on a descriptor, calling
   // launcher_descriptor_ready when it is readable.
   std::function<void(int fd, bool watch)> watch;

@@ -181,6 +181,19 @@ TEST(LauncherE2E, StartsTheEditorThenHandsItFiles) {
   EXPECT_EQ(env.run(s.home(), w.dir(), {"./a.txt"}).status, 0);
   EXPECT_TRUE(eventually([&] { return first_row(s.screen()) == "alpha, changed"; }, 1000)) << s.screen();
   EXPECT_FALSE(std::filesystem::exists(s.home() + "/quern.msg")) << "the editor consumed the message file";
+
+  // Changed on disk and in the editor: the user decides, not the request.
+  s.send_literal("Y");
+  ASSERT_TRUE(eventually([&] { return first_row(s.screen()) == "Yalpha, changed"; })) << s.screen();
+  test::put_file(w / "a.txt", "alpha, third\n");
+  Launch ask;
+  env.start(ask, s.home(), w.dir(), {"a.txt"});
+  ASSERT_TRUE(s.wait_for("File changed on disk; reread? (yes or no)")) << s.screen();
+  s.send_literal("no");
+  s.send("Enter");
+  ASSERT_TRUE(ask.finish());
+  EXPECT_EQ(ask.status, 0) << ask.output;
+  EXPECT_TRUE(eventually([&] { return first_row(s.screen()) == "Yalpha, changed"; })) << s.screen();
 }
 
 TEST(LauncherE2E, PatternGivesOneRequestPerFileAndANewFileOneBuffer) {
