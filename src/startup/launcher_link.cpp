@@ -207,6 +207,7 @@ bool launcher_serve_pending() {
     echo_message("%s", {error});
   }
   mark_windows(WF_HARD | WF_MODE);
+  if (s.served) s.served();
   if (!launcher::send_text(fd, launcher::return_frame(1))) drop_connection(fd);
   return true;
 }

@@ -34,6 +34,9 @@ struct LauncherState {
   // Set by the front end: start or stop waiting on a descriptor, calling
   // launcher_descriptor_ready when it is readable.
   std::function<void(int fd, bool watch)> watch;
+  // Set by a front end with a window of its own: bring it to the front once
+  // a request was served.
+  std::function<void()> served;
 };
 
 }  // namespace quern

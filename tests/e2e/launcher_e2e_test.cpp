@@ -228,6 +228,12 @@ TEST(LauncherE2E, PatternGivesOneRequestPerFileAndANewFileOneBuffer) {
     EXPECT_EQ(listed, 1) << "one buffer for " << name << "\n" << screen;
   }
   EXPECT_EQ(screen.find("other.h"), std::string::npos) << screen;
+  s.send("C-x 1");
+
+  // /v visits read-only.
+  Launch v = env.run(s.home(), w.dir(), {"/v", "other.h"});
+  EXPECT_EQ(v.status, 0) << v.output;
+  EXPECT_TRUE(s.wait_for("-%---other.h ")) << s.screen();
   EXPECT_EQ(screen.find("x4.c"), std::string::npos) << "directories are not listed\n" << screen;
 }
 
@@ -357,6 +363,16 @@ TEST(LauncherE2E, WideSocketDirectoryIsRefusedOnBothSides) {
   EXPECT_TRUE(s.wait_for("has mode 0777, not 0700; qrnStart will be unreachable")) << s.screen();
   struct stat st {};
   EXPECT_NE(lstat((env.quern_dir() + "/kiln-editor").c_str(), &st), 0);
+}
+
+TEST(LauncherE2E, BatchRunsOpenNoSocket) {
+  LauncherEnv env;
+  test::ScratchDir w;
+  const std::string cmd = "cd " + w.dir() + " && " + env.shell_env() + "QNHOME=" + w.dir() + " " +
+                          test::wqrn_path() + " --batch >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // A batch run never opens the socket, so it never even makes its directory.
+  EXPECT_FALSE(std::filesystem::exists(env.quern_dir()));
 }
 
 // Drops to `nobody` but keeps the right to pass file permissions, so that
