@@ -249,7 +249,11 @@ Outcome exchange(int fd) {
 }
 
 int hand_over(int fd, const Options& o, bool started) {
-  if (!o.files.empty()) {
+  if (o.files.empty()) {
+    // Only making sure an editor runs: a file left by an exchange that
+    // failed must not be run now.
+    unlink(join_path(home_directory(), MESSAGE_FILE_NAME).c_str());
+  } else {
     const RequestKind kind = o.print ? (started ? RequestKind::PrintExit : RequestKind::Print)
                                      : (o.view ? RequestKind::View : RequestKind::Find);
     if (!write_message_file(build_requests(o, kind))) say("Can not open message file!");

@@ -230,6 +230,14 @@ TEST(LauncherE2E, PatternGivesOneRequestPerFileAndANewFileOneBuffer) {
   EXPECT_EQ(screen.find("other.h"), std::string::npos) << screen;
   s.send("C-x 1");
 
+  // Without files the launcher only makes sure the editor runs; a message
+  // file left over from a failed exchange is not run.
+  test::put_file(s.home() + "/quern.msg", launcher::request_line(launcher::RequestKind::Find, w / "other.h"));
+  chmod((s.home() + "/quern.msg").c_str(), 0600);
+  Launch none = env.run(s.home(), w.dir(), {});
+  EXPECT_EQ(none.status, 0) << none.output;
+  EXPECT_FALSE(s.wait_for("other.h ", 700)) << s.screen();
+
   // /v visits read-only.
   Launch v = env.run(s.home(), w.dir(), {"/v", "other.h"});
   EXPECT_EQ(v.status, 0) << v.output;
