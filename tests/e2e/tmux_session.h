@@ -7,7 +7,8 @@ namespace quern::test {
 class TmuxSession {
  public:
   // Starts `command` in a fresh tmux server of its own, `cols` x `rows`, with
-  // QNHOME set to a fresh directory that goes away with the session.
+  // QNHOME set to a fresh directory that goes away with the session, and
+  // XDG_RUNTIME_DIR to a private directory inside it.
   TmuxSession(const std::string& command, int cols = 80, int rows = 24);
   ~TmuxSession();
 
