@@ -22,7 +22,9 @@
 #include "minibuffer/echo.h"
 #endif
 #ifdef QUERN_HAVE_TERMINAL
+#include "startup/launcher_link.h"
 #include "termfront/term_frontend.h"
+#include <poll.h>
 #endif
 #ifdef QUERN_HAVE_WINDOW
 #include "winfront/win_frontend.h"
@@ -97,6 +99,14 @@ int run_terminal(const std::vector<std::string>& words) {
     ed().echo.quiet = true;
     autosave(true);
   };
+  editor.launcher.watch = [term](int fd, bool on) {
+    if (on)
+      term->watch_descriptor(fd, POLLIN, [fd](short) { launcher_descriptor_ready(fd); });
+    else
+      term->unwatch_descriptor(fd);
+  };
+  std::string unreachable;
+  if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
   int status = main_loop();
   autosave_end_of_run();

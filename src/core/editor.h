@@ -19,6 +19,7 @@
 #include "frontend/input_queue.h"
 #include "minibuffer/prompt_state.h"
 #include "search/search_state.h"
+#include "startup/launcher_state.h"
 #include "startup/startup_state.h"
 
 namespace quern {
@@ -248,6 +249,7 @@ class Editor {
   DisplayState display;
   PromptState prompt;
   StartupState startup;
+  LauncherState launcher;
   FileState files;
   MacroState macro;
   SearchState search;

@@ -19,6 +19,7 @@
 #include "startup/environment.h"
 #include "startup/hints.h"
 #include "files/reread.h"
+#include "startup/launcher_link.h"
 #include "startup/startup.h"
 #include "startup/timer.h"
 
@@ -34,6 +35,20 @@ void clear_arg_display() {
   if (d.argShown) {
     echo_text(" ");
     d.argShown = false;
+  }
+}
+
+// Waits for the first key of the next command while the launcher socket is
+// open, so that a request arriving meanwhile is served here, between two
+// commands, and never inside a prompt or a question. True when one was
+// served; the next pass shows what it did.
+bool serve_launcher_between_commands() {
+  if (ed().launcher.listenFd < 0) return false;
+  for (;;) {
+    if (launcher_request_pending() && !input_pending() && !dsp().pushedBack) return launcher_serve_pending();
+    if (input_pending() || dsp().pushedBack) return false;
+    if (!ed().fe().wait_input(TIMER_TICK_MS)) return false;
+    if (!input_pending()) timer_tick();
   }
 }
 
@@ -422,6 +437,10 @@ void command_loop_pass() {
     // The files read while starting are on the screen before the first key.
     update();
     echo_redraw();
+  }
+  if (serve_launcher_between_commands()) {
+    d.thisFlags = d.lastFlags;  // the command before the request still counts as the last
+    return;
   }
   // Commands fed by the command line take their answers from the keys fed
   // with them, never after a prompt's starting text.

@@ -39,9 +39,21 @@ void after_visit_read(Buffer* bp, const std::string& path) {
   store_file_time(path, bp);
 }
 
-// Asks whether to read a file again that changed since it was read.
-bool reread_wanted(int flags) {
-  return ask_question(flags, "File changed on disk; reread", false, true) == MB_YES;
+// Asks whether to read a file again that changed since it was read. A
+// launcher request never throws unsaved changes away on its own: then the
+// user is asked, not the request's queued answers.
+bool reread_wanted(int flags, const Buffer* bp) {
+  EchoState& e = ed().echo;
+  if (!(bp->flags & BF_CHANGED) || !ed().launcher.serving)
+    return ask_question(flags, "File changed on disk; reread", false, true) == MB_YES;
+  const bool queued = e.answersFromQueue;
+  const bool quiet = e.quiet;
+  e.answersFromQueue = false;
+  e.quiet = false;
+  const bool yes = ask_question(flags, "File changed on disk; reread", false, true) == MB_YES;
+  e.answersFromQueue = queued;
+  e.quiet = quiet;
+  return yes;
 }
 
 // Shows `bp` in another window (splitting when there is only one) and makes
@@ -60,7 +72,7 @@ int visit_elsewhere(const std::string& path, int flags, bool askToReread) {
   if (!bp || !show_buffer_elsewhere(bp)) return FALSE;
   if (!bp->fileName.empty()) {
     if (!file_changed_on_disk(bp)) return TRUE;
-    if (askToReread && !reread_wanted(flags)) return TRUE;
+    if (askToReread && !reread_wanted(flags, bp)) return TRUE;
   }
   int status = read_step(bp, path, flags);
   if (status != ABORT) after_visit_read(bp, path);
@@ -141,7 +153,7 @@ int visit_file(std::string_view typed, int flags) {
   if (status != TRUE || wasDeferred) return status;
   if (!bp->fileName.empty()) {
     if (!file_changed_on_disk(bp)) return TRUE;
-    if (!reread_wanted(flags)) return TRUE;
+    if (!reread_wanted(flags, bp)) return TRUE;
   }
   status = read_step(bp, path, flags);
   if (status != ABORT) after_visit_read(bp, path);

@@ -1,5 +1,6 @@
 #include "e2e/tmux_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,11 +45,16 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   std::string templ = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/quern-e2e-home-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) return;
   home_ = templ;
-  // The program starts in that home too: whatever it writes beside itself
-  // (incremental copies of unnamed buffers) goes away with the session.
+  // A socket directory of its own too, so that the editor never meets the
+  // user's running editor or its launcher. The program starts in that home:
+  // whatever it writes beside itself (incremental copies of unnamed buffers)
+  // goes away with the session.
+  const std::string runtime = home_ + "/.run";
+  if (mkdir(runtime.c_str(), 0700) != 0) return;
   std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -s e2e -c " + quote(home_) + " -x " +
                     std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-                    quote("TERM=xterm-256color QNHOME=" + quote(home_) + " " + command) +
+                    quote("TERM=xterm-256color QNHOME=" + quote(home_) + " XDG_RUNTIME_DIR=" + quote(runtime) + " " +
+                          command) +
                     " && tmux -L " + socket_ + " set-option -t e2e remain-on-exit on >/dev/null && echo started";
   ok_ = run(cmd + " 2>&1").find("started") != std::string::npos;
 }

@@ -7,12 +7,15 @@ namespace quern::test {
 class TmuxSession {
  public:
   // Starts `command` in a fresh tmux server of its own, `cols` x `rows`, with
-  // QNHOME set to a fresh directory that goes away with the session; the
-  // command starts in that directory.
+  // QNHOME set to a fresh directory that goes away with the session (the
+  // command starts in that directory), and XDG_RUNTIME_DIR to a private
+  // directory inside it.
   TmuxSession(const std::string& command, int cols = 80, int rows = 24);
   ~TmuxSession();
 
   bool ok() const { return ok_; }
+  // The QNHOME the program in the session was given.
+  const std::string& home() const { return home_; }
   // tmux send-keys arguments, e.g. "C-x" "C-c" or -l "text".
   void send(const std::string& keys);
   void send_literal(const std::string& text);
