@@ -37,11 +37,6 @@ bool only_blanks_from(const Line* lp, int32_t offset) {
 }
 
 // The kill protocol: consecutive kill commands build one kill.
-void kill_protocol() {
-  DispatchState& d = ed().dispatch;
-  if (!(d.lastFlags & CF_KILL)) kill_start();
-  d.thisFlags |= CF_KILL | CF_CHANGE;
-}
 
 void mark_all_windows(int flags) {
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) wp->flags |= flags;
@@ -53,6 +48,12 @@ void note_lines(bool& recording, int64_t delta) {
 }
 
 }  // namespace
+
+void kill_protocol() {
+  DispatchState& d = ed().dispatch;
+  if (!(d.lastFlags & CF_KILL)) kill_start();
+  d.thisFlags |= CF_KILL | CF_CHANGE;
+}
 
 bool has_mode(const Buffer* bp, MapIndex which) {
   KeyMaps& maps = ed().dispatch.maps;

@@ -29,6 +29,9 @@ int just_one_space(int flags, int n);
 int delete_blank_lines(int flags, int n);
 int delete_indentation(int flags, int n);
 int delete_line(int flags, int n);
+// Starts a new kill unless the previous command killed too, and marks this
+// command as a kill, so that successive kills join.
+void kill_protocol();
 int kill_line(int flags, int n);
 int kill_whole_line(int flags, int n);
 int transpose_chars(int flags, int n);

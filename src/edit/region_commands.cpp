@@ -282,11 +282,19 @@ int sort_region_lines(int flags, int n) {
   if (selection_active()) selection_end();
   echo_message("Sorting...");
   EditorWindow* wp = win();
+  // A region ending at the start of a line leaves that line out, as shifting
+  // does: otherwise marking whole lines up to the end of the buffer would
+  // sort the empty line after the final newline to the top.
+  Line* last = r.lastOffset == 0 ? r.last->prev : r.last;
+  if (last == r.first) {
+    echo_message("Nothing to sort.");
+    return FALSE;
+  }
   std::vector<Line*> lines;
   lines.reserve(static_cast<size_t>(r.lines));
   for (Line* lp = r.first;; lp = lp->next) {
     lines.push_back(lp);
-    if (lp == r.last) break;
+    if (lp == last) break;
   }
   // One record holds every line as it was.
   UndoGroup group;
@@ -302,7 +310,7 @@ int sort_region_lines(int flags, int n) {
   // Relink in the new order where the region was; the line objects move, so
   // every holder of a line keeps its line.
   Line* before = r.first->prev;
-  Line* after = r.last->next;
+  Line* after = last->next;
   Line* prev = before;
   for (Line* lp : lines) {
     prev->next = lp;

@@ -8,11 +8,11 @@
 #include "core/buffer.h"
 #include "core/charclass.h"
 #include "core/editor.h"
-#include "core/kill.h"
 #include "core/line.h"
 #include "core/line_find.h"
 #include "core/undo.h"
 #include "display/display.h"
+#include "edit/insdel.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 
@@ -21,12 +21,6 @@ namespace {
 
 EditorWindow* win() { return ed().text.curwp; }
 Buffer* buf() { return ed().text.curbp; }
-
-void start_kill() {
-  DispatchState& d = ed().dispatch;
-  if (!(d.lastFlags & CF_KILL)) kill_start();
-  d.thisFlags |= CF_KILL | CF_CHANGE;
-}
 
 enum class Case { Upper, Lower };
 
@@ -148,7 +142,7 @@ int kill_word(int flags, int n) {
   int64_t count = distance(line, offset, wp->dotLine, wp->dotOffset);
   wp->dotLine = line;
   wp->dotOffset = offset;
-  start_kill();
+  kill_protocol();
   return count > 0 ? line_delete(count, KILL_FORWARD, true) : TRUE;
 }
 
@@ -164,7 +158,7 @@ int backward_kill_word(int flags, int n) {
     return FALSE;
   }
   int64_t count = distance(wp->dotLine, wp->dotOffset, line, offset);
-  start_kill();
+  kill_protocol();
   int status = count > 0 ? line_delete(count, KILL_BACKWARD, true) : TRUE;
   start.record();
   return status;

@@ -8,36 +8,11 @@
 #include "core/alloc.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "core/line_holders.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
 namespace {
-
-// Every holder of a line (and, for most, an offset): points, marks, window
-// tops, the lines a window returns to, registers, bookmarks, the saved points
-// of buffers and the remembered region ends. `f(line, offset)`; offset is null
-// for holders of a line only.
-template <typename F>
-void for_each_position(F f) {
-  TextState& t = ed().text;
-  for (EditorWindow* wp = t.wheadp; wp; wp = wp->next) {
-    f(wp->dotLine, &wp->dotOffset);
-    f(wp->markLine, &wp->markOffset);
-    f(wp->topLine, nullptr);
-    f(wp->restoreLine, nullptr);
-  }
-  for (auto* table : {t.registers.get(), t.bookmarks.get()})
-    if (table)
-      for (PointRegister& r : *table) f(r.line, &r.offset);
-  for (Buffer* bp = t.bheadp; bp; bp = bp->next) {
-    f(bp->dotLine, &bp->dotOffset);
-    f(bp->markLine, &bp->markOffset);
-  }
-  f(t.regionFirst, nullptr);
-  f(t.regionLast, nullptr);
-}
-
-void release_line(Line* lp) { line_dispose(lp); }
 
 // Puts `nl` into the list where `old` is (same line number).
 void splice_in(Buffer* bp, Line* old, Line* nl) {
@@ -79,7 +54,7 @@ int rewrite_one(Line* old, const std::string& text, const std::vector<TextEdit>&
     line = target;
     if (offset) *offset = static_cast<int32_t>(std::clamp<int64_t>(map_offset(edits, *offset), 0, n));
   });
-  if (target != old) release_line(old);
+  if (target != old) line_dispose(old);
   out = {target, target};
   return TRUE;
 }
@@ -159,7 +134,7 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
     made[k] = line_alloc_spare(pieces[k].second);
     if (!made[k]) {
       for (Line* lp : made)
-        if (lp) release_line(lp);
+        if (lp) line_dispose(lp);
       return FALSE;
     }
   }
@@ -182,11 +157,11 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
   }
   for (size_t i = 0; i < old.size(); ++i) {
     if (i < pieces.size()) {
-      if (made[i]) release_line(old[i]);
+      if (made[i]) line_dispose(old[i]);
       continue;
     }
     line_unlink(bp, old[i]);
-    release_line(old[i]);
+    line_dispose(old[i]);
   }
   out = {lines.front(), lines.back()};
   return TRUE;

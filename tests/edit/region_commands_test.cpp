@@ -70,6 +70,8 @@ TEST(RegionCommands, SortIsStableInByteOrder) {
        "Sorted 4 lines."},
       {"^b 2\na\nb 1\na|", "sort-region-lines", "", "|a\na\nb 1\nb 2^\n"},
       {"one ^two|\n", "sort-region-lines", "", "one ^two|\n", "Nothing to sort."},
+      // Ending at the start of a line leaves that line out.
+      {"^b\na\n|c\n", "sort-region-lines", "", "|a\nb^\nc\n", "Sorted 2 lines."},
   });
   // Equal lines keep their order: the line objects themselves are compared.
   test::TestEditor t;
