@@ -8,6 +8,7 @@
 
 #include "core/editor.h"
 #include "dispatch/loop.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
@@ -40,6 +41,7 @@ FrontKind choose_front_end(const std::vector<std::string>& words) {
 int run_batch(const std::vector<std::string>& words) {
   Editor editor(std::make_unique<HeadlessFrontEnd>());
   EditorScope scope(editor);
+  charset_use(charset_from_environment());
   editor_start(editor);
   startup_begin(words);
   for (;;) {
@@ -55,6 +57,8 @@ int run_batch(const std::vector<std::string>& words) {
 
 #ifdef QUERN_HAVE_TERMINAL
 int run_terminal(const std::vector<std::string>& words) {
+  // Decided before the terminal is opened: both read the same locale.
+  const Charset charset = charset_from_environment();
   std::string error;
   std::unique_ptr<TermFrontEnd> fe = TermFrontEnd::open(error);
   if (!fe) {
@@ -64,6 +68,7 @@ int run_terminal(const std::vector<std::string>& words) {
   TermFrontEnd* term = fe.get();
   Editor editor(std::move(fe));
   EditorScope scope(editor);
+  charset_use(charset);
   screen_open();
   editor_start(editor);
   term->on_resize = [] {
@@ -73,7 +78,7 @@ int run_terminal(const std::vector<std::string>& words) {
     update();
     echo_redraw();
   };
-  term->on_paste = [](std::string_view text) { paste_text(text); };
+  term->on_paste = [term](std::string_view text) { paste_text(text, term->utf8()); };
   startup_begin(words);
   return main_loop();
 }

@@ -24,20 +24,39 @@ constexpr int OTHER_WINDOW_FIELD = 42;
 // still counted, as the fill-column ruler counts them.
 class RowWriter {
  public:
-  RowWriter(std::string& text, int cols) : text_(text), cols_(cols) {}
+  RowWriter(std::vector<Cell>& cells, int cols) : cells_(cells), cols_(cols) {}
   void put(char c) {
     // Names are outside input: a control byte would upset a terminal.
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    if (count_ < cols_) text_[static_cast<size_t>(count_)] = c;
-    ++count_;
+    put_cell(Cell(c, COLOR_MODE));
   }
   void put(std::string_view s) {
-    for (char c : s) put(c);
+    for (size_t i = 0; i < s.size();) {
+      size_t next = text_next(s, i);
+      if (next == i + 1 && static_cast<unsigned char>(s[i]) < 0x80) {
+        put(s[i]);
+      } else {
+        std::string_view ch = s.substr(i, next - i);
+        unit_.clear();
+        text_cells(ch, COLOR_MODE, 0, static_cast<int>(text_columns(ch)), unit_);
+        // A wide character the right edge would cut is a blank.
+        const bool cut = count_ + static_cast<int>(unit_.size()) > cols_ && unit_.size() == 2 &&
+                         unit_[1].is_covered();
+        for (const Cell& c : unit_) put_cell(cut ? Cell(' ', COLOR_MODE) : c);
+      }
+      i = next;
+    }
   }
   int count() const { return count_; }
 
  private:
-  std::string& text_;
+  void put_cell(const Cell& c) {
+    if (count_ < cols_) cells_[static_cast<size_t>(count_)] = c;
+    ++count_;
+  }
+
+  std::vector<Cell>& cells_;
+  std::vector<Cell> unit_;
   int cols_;
   int count_ = 0;
 };
@@ -56,6 +75,8 @@ std::string shown_file_name(std::string_view name) {
   size_t from = name.size() - FILE_NAME_TAIL;
   size_t slash = name.find('/', from);
   if (slash != std::string_view::npos) from = slash;
+  // The tail starts at a character, never in the middle of one.
+  while (text_utf8() && from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
   return "..." + std::string(name.substr(from));
 }
 
@@ -89,7 +110,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   row.colour = COLOR_MODE;
   row.flags |= ROW_CHANGED | ROW_BUILT;
   // Whatever the glass shows there now, every cell is drawn again.
-  if (resized) ds.pscreen[static_cast<size_t>(r)].text.assign(static_cast<size_t>(ds.cols), ' ');
+  if (resized) ds.pscreen[static_cast<size_t>(r)].cells.assign(static_cast<size_t>(ds.cols), Cell(' ', COLOR_TEXT));
 
   const Buffer* bp = wp->buffer;
   const char pad = current ? '-' : ' ';
@@ -97,7 +118,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   const bool changed = bp->flags & BF_CHANGED;
   const bool hasFile = !bp->fileName.empty();
 
-  RowWriter w(row.text, ds.cols);
+  RowWriter w(row.cells, ds.cols);
   if (ds.backgroundRunning && !wp->next)
     w.put(SPINNER[ds.spinner & 3]);
   else

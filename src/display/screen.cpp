@@ -13,7 +13,7 @@ DisplayState& dsp() { return ed().display; }
 
 ScreenRow blank_row(int cols) {
   ScreenRow row;
-  row.text.assign(static_cast<size_t>(cols), ' ');
+  row.cells.assign(static_cast<size_t>(cols), Cell(' ', COLOR_TEXT));
   return row;
 }
 
@@ -98,21 +98,14 @@ void build_line_row(int r, const EditorWindow* wp, Line* lp) {
   // Cells left of the left column are skipped; cells past the right edge are
   // dropped, so a long line is cut without a mark.
   const int cols = ds.cols;
-  const int64_t left = wp->leftColumn;
-  int out = 0;
-  int64_t col = 0;
-  if (lp) {
-    for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
-      int w = char_width(lp, off, col);
-      if (col + w <= left) {
-        col += w;
-        continue;
-      }
-      for (int i = 0; i < w && out < cols; ++i, ++col)
-        if (col >= left) row.text[static_cast<size_t>(out++)] = char_cell(lp, off, i);
-    }
-  }
-  std::fill(row.text.begin() + out, row.text.end(), ' ');
+  int out = lp ? line_cells(lp, row.colour, wp->leftColumn, row.cells.data(), cols) : 0;
+  std::fill(row.cells.begin() + out, row.cells.end(), Cell(' ', row.colour));
+}
+
+void recolour_row(ScreenRow& row, int colour) {
+  row.colour = colour;
+  for (Cell& c : row.cells)
+    if (c.colour != COLOR_CONTROL) c.colour = static_cast<uint8_t>(colour);
 }
 
 namespace {
@@ -124,7 +117,7 @@ void highlight_row(int r, const ScreenRow& old) {
   TextState& t = ed().text;
   ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
   Line* lp = row.line;
-  if ((row.flags & ROW_WHOLE) || row.text != old.text) lp->flags |= LINE_REPAINT;
+  if ((row.flags & ROW_WHOLE) || row.cells != old.cells) lp->flags |= LINE_REPAINT;
 
   const int base = line_colour(lp);
   const bool current = row.flags & ROW_CURRENT;
@@ -141,18 +134,10 @@ void highlight_row(int r, const ScreenRow& old) {
 
   move_cursor(r, 0);
   const int cols = ds.cols;
-  const int64_t left = row.leftColumn;
-  int out = 0;
-  int64_t col = 0;
-  for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
-    int w = char_width(lp, off, col);
-    set_colour(off >= from && off < to ? COLOR_SELECT : base);
-    for (int i = 0; i < w && out < cols; ++i, ++col) {
-      if (col < left) continue;
-      put_char(static_cast<uint8_t>(char_cell(lp, off, i)));
-      ++out;
-    }
-  }
+  std::vector<Cell>& cells = ds.scratch;
+  cells.resize(static_cast<size_t>(cols));
+  const int out = line_cells(lp, base, row.leftColumn, cells.data(), cols, from, to);
+  for (int i = 0; i < out; ++i) put_cell(cells[static_cast<size_t>(i)]);
   set_colour(base);
   if (out < cols) {
     move_cursor(r, out);
@@ -176,14 +161,16 @@ void draw_row(int r, const ScreenRow& old) {
   int oldColour = old.colour == COLOR_SELECT ? -1 : old.colour;
   size_t start = 0;
   if (!(row.flags & ROW_WHOLE) && row.colour == oldColour) {
-    auto diff = std::mismatch(row.text.begin(), row.text.end(), old.text.begin(), old.text.end());
-    start = static_cast<size_t>(diff.first - row.text.begin());
-    // One column back: the cell before a change is drawn again too.
+    auto diff = std::mismatch(row.cells.begin(), row.cells.end(), old.cells.begin(), old.cells.end());
+    start = static_cast<size_t>(diff.first - row.cells.begin());
+    // One column back: the cell before a change is drawn again too, and a
+    // wide character is drawn whole.
     if (start > 0) --start;
+    while (start > 0 && start < row.cells.size() && row.cells[start].is_covered()) --start;
   }
   move_cursor(r, static_cast<int>(start));
   set_colour(row.colour);
-  put_text(std::string_view(row.text).substr(start));
+  if (start < row.cells.size()) put_cells(std::span<const Cell>(row.cells).subspan(start));
 }
 
 void copy_row(int r) {
@@ -203,26 +190,16 @@ void move_cursor(int row, int col) {
 
 void set_colour(int colour) { dsp().colour = colour; }
 
-void put_char(int c) {
+void put_cell(const Cell& c) {
   DisplayState& ds = dsp();
-  if (c == '\b') {
-    if (ds.cursorCol > 1) --ds.cursorCol;
-    return;
-  }
-  if (c == '\r') {
-    ds.cursorCol = 0;
-    return;
-  }
   bool adjacent = ds.runRow == ds.cursorRow && ds.runCol + static_cast<int>(ds.run.size()) == ds.cursorCol;
-  if (!ds.run.empty() &&
-      (ds.run.size() >= static_cast<size_t>(MAX_SCREEN_COLS) || ds.colour != ds.runColour || !adjacent))
-    flush();
+  if (!ds.run.empty() && (ds.run.size() >= static_cast<size_t>(MAX_SCREEN_COLS) || !adjacent)) flush();
   if (ds.run.empty()) {
     ds.runRow = ds.cursorRow;
     ds.runCol = ds.cursorCol;
     ds.runColour = ds.colour;
   }
-  ds.run += static_cast<char>(c);
+  ds.run.push_back(c);
   if (++ds.cursorCol >= ds.cols) {
     ds.cursorCol = 0;
     ++ds.cursorRow;
@@ -232,14 +209,14 @@ void put_char(int c) {
 void flush() {
   DisplayState& ds = dsp();
   if (ds.run.empty()) return;
-  ed().fe().draw_text(ds.runRow, ds.runCol, ds.run, ds.runColour);
+  ed().fe().draw_cells(ds.runRow, ds.runCol, ds.run);
   ds.run.clear();
 }
 
-void put_text(std::string_view text) {
+void put_cells(std::span<const Cell> cells) {
   flush();
   DisplayState& ds = dsp();
-  if (!text.empty()) ed().fe().draw_text(ds.cursorRow, ds.cursorCol, text, ds.colour);
+  if (!cells.empty()) ed().fe().draw_cells(ds.cursorRow, ds.cursorCol, cells);
 }
 
 void erase_to_eol() {
