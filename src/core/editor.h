@@ -148,6 +148,7 @@ struct ScreenRow {
   uint8_t flags = 0;      // ROW_ flags of src/display/display.h
   int colour = COLOR_TEXT;
   std::vector<Cell> cells;  // exactly as many as the grid has columns
+  std::string built;        // a mode line: the text its cells were laid out from
 };
 
 // Range and position of a scroll bar, as a front end with scroll bars shows them.

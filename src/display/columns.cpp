@@ -111,23 +111,48 @@ int32_t prev_utf8(Bytes t, int32_t off) {
   return first;
 }
 
+// One character: what its first piece is, where the next character starts
+// and how many cells it takes.
+struct CharAt {
+  Piece first;
+  int32_t end;
+  int width;
+};
+
+CharAt char_at(Bytes t, int32_t off, int64_t col, bool utf8) {
+  const uint8_t b = t.p[off];
+  if (!utf8 || b < 0x80) {
+    if (b == '\t') return {{Kind::Tab, 1, b, 0}, off + 1, tab_width(col)};
+    if (b < 0x20 || (utf8 && b == 0x7F)) return {{Kind::Control, 1, b, 2}, off + 1, 2};
+    const Piece plain{Kind::Plain, 1, b, 1};
+    return {plain, utf8 ? absorb_marks(t, off + 1) : off + 1, 1};
+  }
+  const Piece pc = piece_at(t, off);
+  const bool joins = pc.kind == Kind::Plain || pc.kind == Kind::Mark;
+  return {pc, joins ? absorb_marks(t, off + pc.len) : off + pc.len, pc.width};
+}
+
 int32_t next_of(Bytes t, int32_t off) {
   if (off >= t.n) return t.n;
+  // ASCII that no mark follows is one byte in either character set.
+  if (t.p[off] < 0x80 && (off + 1 == t.n || t.p[off + 1] < 0x80)) return off + 1;
   return text_utf8() ? next_utf8(t, off) : off + 1;
 }
 
 int32_t prev_of(Bytes t, int32_t off) {
   if (off <= 0) return 0;
   off = std::min(off, t.n);
+  if (t.p[off - 1] < 0x80) return off - 1;
   return text_utf8() ? prev_utf8(t, off) : off - 1;
 }
 
 int width_of(Bytes t, int32_t off, int64_t col) {
   const uint8_t b = t.p[off];
+  if (b >= 0x20 && b < 0x7F) return 1;
   if (b == '\t') return tab_width(col);
-  if (!text_utf8()) return b < 0x20 ? 2 : 1;
-  if (b < 0x80) return b < 0x20 || b == 0x7F ? 2 : 1;
-  return piece_at(t, off).width;
+  if (b < 0x20) return 2;
+  if (!text_utf8()) return 1;
+  return b == 0x7F ? 2 : piece_at(t, off).width;
 }
 
 Cell text_cell_of(std::string_view s, int colour) {
@@ -152,20 +177,13 @@ Cell escape_cell(const char* prefix, char32_t value, int digits, int i) {
   return Cell(c, COLOR_CONTROL);
 }
 
-Cell cell_of(Bytes t, int32_t off, int i, int colour) {
+// The i-th cell of the character `ch` at `off`.
+Cell cell_of(Bytes t, int32_t off, const CharAt& ch, int i, int colour, bool utf8) {
   const uint8_t b = t.p[off];
-  if (b == '\t') return Cell(' ', colour);
-  if (!text_utf8()) {
-    if (b < 0x20) return Cell(i == 0 ? '^' : static_cast<char>(b ^ 0x40), COLOR_CONTROL);
-    Cell c(static_cast<char>(b), colour);
-    if (b >= 0x80) c.len = static_cast<uint8_t>(utf8_encode(b, c.text));
-    return c;
-  }
-  const Piece pc = piece_at(t, off);
   const auto whole = [&] {
-    return std::string_view(reinterpret_cast<const char*>(t.p + off), static_cast<size_t>(next_utf8(t, off) - off));
+    return std::string_view(reinterpret_cast<const char*>(t.p + off), static_cast<size_t>(ch.end - off));
   };
-  switch (pc.kind) {
+  switch (ch.first.kind) {
     case Kind::Tab:
       return Cell(' ', colour);
     case Kind::Control:
@@ -173,46 +191,66 @@ Cell cell_of(Bytes t, int32_t off, int i, int colour) {
     case Kind::Invalid:
       return escape_cell("\\x", b, 2, i);
     case Kind::Hidden:
-      return escape_cell("\\u", pc.cp, pc.width - 2, i);
+      return escape_cell("\\u", ch.first.cp, ch.width - 2, i);
     case Kind::Mark:
       // A mark with nothing to join is shown on a blank of its own.
       return text_cell_of(" " + std::string(whole()), colour);
     case Kind::Plain:
-      if (pc.len == 1 && (off + 1 >= t.n || t.p[off + 1] < 0x80)) return Cell(static_cast<char>(b), colour);
-      return i == 0 ? text_cell_of(whole(), colour) : Cell::covered(colour);
+      break;
   }
-  return Cell(' ', colour);
+  if (!utf8) {
+    // A byte of Latin-1 is the code point of the same number.
+    Cell c(static_cast<char>(b), colour);
+    if (b >= 0x80) c.len = static_cast<uint8_t>(utf8_encode(b, c.text));
+    return c;
+  }
+  if (ch.end == off + 1) return Cell(static_cast<char>(b), colour);
+  return i == 0 ? text_cell_of(whole(), colour) : Cell::covered(colour);
 }
 
 // Lays the characters of `t` out from column 0, skipping `skip` columns and
-// writing at most `limit` cells to `out`; bytes [selFrom, selTo) get the
+// handing at most `limit` cells to `put`; bytes [selFrom, selTo) get the
 // selection colour. A wide character cut by either edge shows as blanks.
-// Returns the number of cells written.
-int lay_out(Bytes t, int colour, int64_t skip, Cell* out, int limit, int32_t selFrom = 0, int32_t selTo = 0) {
+// Returns the number of cells handed over.
+template <typename Put>
+int lay_out(Bytes t, int colour, int64_t skip, Put put, int limit, int32_t selFrom = 0, int32_t selTo = 0) {
+  const bool utf8 = text_utf8();
   int count = 0;
+  const auto emit = [&](const Cell& c) {
+    put(c);
+    ++count;
+  };
   int64_t col = 0;
   for (int32_t off = 0; off < t.n && count < limit;) {
-    const int w = width_of(t, off, col);
-    const int32_t next = next_of(t, off);
-    if (col + w <= skip) {
-      col += w;
-      off = next;
+    const uint8_t b = t.p[off];
+    const int c = off >= selFrom && off < selTo ? COLOR_SELECT : colour;
+    // Most text: a printable ASCII character that no mark follows.
+    if (b >= 0x20 && b < 0x7F && (!utf8 || off + 1 >= t.n || t.p[off + 1] < 0x80)) {
+      if (col >= skip) emit(Cell(static_cast<char>(b), c));
+      ++col;
+      ++off;
       continue;
     }
-    const int c = off >= selFrom && off < selTo ? COLOR_SELECT : colour;
-    const bool wide = w == 2 && t.p[off] >= 0x80 && cell_of(t, off, 1, c).is_covered();
+    const CharAt ch = char_at(t, off, col, utf8);
+    const int w = ch.width;
+    if (col + w <= skip) {
+      col += w;
+      off = ch.end;
+      continue;
+    }
+    const bool wide = w == 2 && ch.first.kind == Kind::Plain;
     if (wide && (col < skip || count + 2 > limit)) {
       for (int i = 0; i < w && count < limit; ++i, ++col)
-        if (col >= skip) out[count++] = Cell(' ', c);
+        if (col >= skip) emit(Cell(' ', c));
     } else {
       for (int i = 0; i < w && count < limit; ++i, ++col) {
         if (col < skip) continue;
-        Cell cell = cell_of(t, off, i, c);
+        Cell cell = cell_of(t, off, ch, i, c, utf8);
         if (c == COLOR_SELECT) cell.colour = COLOR_SELECT;
-        out[count++] = cell;
+        emit(cell);
       }
     }
-    off = next;
+    off = ch.end;
   }
   return count;
 }
@@ -226,13 +264,27 @@ int32_t char_next(const Line* lp, int32_t offset) { return next_of(bytes_of(lp),
 int32_t char_prev(const Line* lp, int32_t offset) { return prev_of(bytes_of(lp), offset); }
 
 Cell char_cell(const Line* lp, int32_t offset, int i, int64_t col, int colour) {
-  return cell_of(bytes_of(lp), offset, i, colour);
+  const Bytes t = bytes_of(lp);
+  const bool utf8 = text_utf8();
+  return cell_of(t, offset, char_at(t, offset, col, utf8), i, colour, utf8);
 }
 
 int64_t display_column(const Line* lp, int32_t offset) {
-  int32_t end = std::min(offset, lp->used);
+  const Bytes t = bytes_of(lp);
+  const int32_t end = std::min(offset, lp->used);
+  const bool utf8 = text_utf8();
   int64_t col = 0;
-  for (int32_t i = 0; i < end; i = char_next(lp, i)) col += char_width(lp, i, col);
+  for (int32_t i = 0; i < end;) {
+    const uint8_t b = t.p[i];
+    if (b >= 0x20 && b < 0x7F && (!utf8 || i + 1 == t.n || t.p[i + 1] < 0x80)) {
+      ++col;
+      ++i;
+      continue;
+    }
+    const CharAt ch = char_at(t, i, col, utf8);
+    col += ch.width;
+    i = ch.end;
+  }
   return col;
 }
 
@@ -273,14 +325,11 @@ int64_t text_columns(std::string_view s) {
 }
 
 void text_cells(std::string_view s, int colour, int64_t skip, int limit, std::vector<Cell>& out) {
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(std::max(limit, 0)));
-  int n = lay_out(bytes_of(s), colour, skip, out.data() + start, limit);
-  out.resize(start + static_cast<size_t>(n));
+  lay_out(bytes_of(s), colour, skip, [&](const Cell& c) { out.push_back(c); }, limit);
 }
 
 int line_cells(const Line* lp, int colour, int64_t skip, Cell* out, int limit, int32_t selFrom, int32_t selTo) {
-  return lay_out(bytes_of(lp), colour, skip, out, limit, selFrom, selTo);
+  return lay_out(bytes_of(lp), colour, skip, [&out](const Cell& c) { *out++ = c; }, limit, selFrom, selTo);
 }
 
 }  // namespace quern

@@ -1,5 +1,6 @@
 // The mode line under each window: buffer state, name, file, position of the
 // dot, modes and a ruler with the fill column.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -20,44 +21,35 @@ constexpr int RULER_COLUMN = 79;
 // Where a window that is not current ends its padding before the modes.
 constexpr int OTHER_WINDOW_FIELD = 42;
 
-// Writes cells from column 0 on; cells past the right edge are dropped but
-// still counted, as the fill-column ruler counts them.
+// Collects the text of the row, counting the columns it takes: what lies
+// past the right edge is cut when the row is laid out, but still counted,
+// as the fill-column ruler counts it.
 class RowWriter {
  public:
-  RowWriter(std::vector<Cell>& cells, int cols) : cells_(cells), cols_(cols) {}
   void put(char c) {
     // Names are outside input: a control byte would upset a terminal.
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    put_cell(Cell(c, COLOR_MODE));
+    text_ += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    ++count_;
   }
   void put(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-      size_t next = text_next(s, i);
-      if (next == i + 1 && static_cast<unsigned char>(s[i]) < 0x80) {
-        put(s[i]);
-      } else {
-        std::string_view ch = s.substr(i, next - i);
-        unit_.clear();
-        text_cells(ch, COLOR_MODE, 0, static_cast<int>(text_columns(ch)), unit_);
-        // A wide character the right edge would cut is a blank.
-        const bool cut = count_ + static_cast<int>(unit_.size()) > cols_ && unit_.size() == 2 &&
-                         unit_[1].is_covered();
-        for (const Cell& c : unit_) put_cell(cut ? Cell(' ', COLOR_MODE) : c);
+      // ASCII that no mark follows is one cell of one byte.
+      if (static_cast<unsigned char>(s[i]) < 0x80 &&
+          (i + 1 == s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
+        put(s[i++]);
+        continue;
       }
+      const size_t next = text_next(s, i);
+      count_ += text_width(s, i, 0);
+      text_.append(s.substr(i, next - i));
       i = next;
     }
   }
   int count() const { return count_; }
+  const std::string& text() const { return text_; }
 
  private:
-  void put_cell(const Cell& c) {
-    if (count_ < cols_) cells_[static_cast<size_t>(count_)] = c;
-    ++count_;
-  }
-
-  std::vector<Cell>& cells_;
-  std::vector<Cell> unit_;
-  int cols_;
+  std::string text_;
   int count_ = 0;
 };
 
@@ -118,7 +110,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   const bool changed = bp->flags & BF_CHANGED;
   const bool hasFile = !bp->fileName.empty();
 
-  RowWriter w(row.cells, ds.cols);
+  RowWriter w;
   if (ds.backgroundRunning && !wp->next)
     w.put(SPINNER[ds.spinner & 3]);
   else
@@ -174,6 +166,15 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
     if (current && wp->leftColumn == 0 && w.count() == RULER_COLUMN) w.put('|');
     w.put(wp->leftColumn == 0 && w.count() == bp->fillColumn ? marker : pad);
   }
+
+  // Laid out into cells only when the text differs from the row's last.
+  if (!resized && w.text() == row.built && row.cells.size() == static_cast<size_t>(ds.cols)) return;
+  row.built = w.text();
+  std::vector<Cell>& cells = ds.scratch;
+  cells.clear();
+  text_cells(row.built, COLOR_MODE, 0, ds.cols, cells);
+  std::copy(cells.begin(), cells.end(), row.cells.begin());
+  std::fill(row.cells.begin() + static_cast<std::ptrdiff_t>(cells.size()), row.cells.end(), Cell(' ', COLOR_MODE));
 }
 
 }  // namespace quern

@@ -2,6 +2,7 @@
 // row from a line, drawing a row against what is on the glass, the selection
 // highlight of a row, and the device layer that talks to the front end.
 #include <algorithm>
+#include <cstring>
 
 #include "display/display.h"
 #include "display/screen.h"
@@ -90,6 +91,7 @@ void build_line_row(int r, const EditorWindow* wp, Line* lp) {
   if (r < 0 || r >= screen_text_rows()) return;
   ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
   row.line = lp;
+  row.built.clear();
   row.leftColumn = wp->leftColumn;
   row.colour = line_colour(lp);
   row.flags = ROW_CHANGED | ROW_BUILT;
@@ -110,6 +112,17 @@ void recolour_row(ScreenRow& row, int colour) {
 
 namespace {
 
+// The first cell where two rows differ (their length when they agree).
+// Blocks of cells are compared whole first: most of a row seldom changes.
+size_t first_difference(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  constexpr size_t BLOCK = 8;
+  size_t i = 0;
+  while (i + BLOCK <= n && std::memcmp(&a[i], &b[i], BLOCK * sizeof(Cell)) == 0) i += BLOCK;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 // Draws a row whose line is (or was) part of the shown selection: the span
 // inside the selection in the highlight colour, the rest as usual.
 void highlight_row(int r, const ScreenRow& old) {
@@ -117,7 +130,9 @@ void highlight_row(int r, const ScreenRow& old) {
   TextState& t = ed().text;
   ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
   Line* lp = row.line;
-  if ((row.flags & ROW_WHOLE) || row.cells != old.cells) lp->flags |= LINE_REPAINT;
+  if ((row.flags & ROW_WHOLE) || row.cells.size() != old.cells.size() ||
+      first_difference(row.cells, old.cells) != row.cells.size())
+    lp->flags |= LINE_REPAINT;
 
   const int base = line_colour(lp);
   const bool current = row.flags & ROW_CURRENT;
@@ -161,8 +176,7 @@ void draw_row(int r, const ScreenRow& old) {
   int oldColour = old.colour == COLOR_SELECT ? -1 : old.colour;
   size_t start = 0;
   if (!(row.flags & ROW_WHOLE) && row.colour == oldColour) {
-    auto diff = std::mismatch(row.cells.begin(), row.cells.end(), old.cells.begin(), old.cells.end());
-    start = static_cast<size_t>(diff.first - row.cells.begin());
+    start = first_difference(row.cells, old.cells);
     // One column back: the cell before a change is drawn again too, and a
     // wide character is drawn whole.
     if (start > 0) --start;

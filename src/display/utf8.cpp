@@ -127,6 +127,11 @@ bool utf8_valid(std::string_view s) {
 int codepoint_width(char32_t cp) {
   if (cp < 0x80) return cp >= 0x20 && cp < 0x7F ? 1 : -1;
   if (cp < 0xA0 || cp > UTF8_MAX_CODE_POINT) return -1;
+  // The blocks most text is made of, answered as the library would without
+  // asking it: Latin, the combining diacritics, CJK ideographs, Hangul.
+  if (cp < 0x300) return 1;
+  if (cp < 0x370) return 0;
+  if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return 2;
   if (in(kHidden, cp)) return -1;
   locale_t loc = utf8_locale();
   if (!loc) return fallback_width(cp);

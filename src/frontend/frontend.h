@@ -1,6 +1,7 @@
 // The interface every front end (window, terminal, headless) implements.
 // The core speaks only through it and never sees a toolkit.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -21,24 +22,30 @@ constexpr int COLOR_CODE_COUNT = 6;
 // wide character fills two cells; the second holds no text of its own.
 struct Cell {
   static constexpr size_t CAPACITY = 14;
-  char text[CAPACITY] = {' '};
-  uint8_t len = 1;
-  uint8_t colour = COLOR_TEXT;
+  char text[CAPACITY];  // bytes past `len` are always zero, so cells compare whole
+  uint8_t len;
+  uint8_t colour;
 
-  Cell() = default;
-  Cell(char c, int colour) : len(1), colour(static_cast<uint8_t>(colour)) { text[0] = c; }
+  Cell() : Cell(' ', COLOR_TEXT) {}
+  Cell(char c, int colour) {
+    // Two stores: the byte and its zeros, then the zeros, length and colour.
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t low = static_cast<unsigned char>(c);
+    const uint64_t high = (uint64_t{1} << 48) | (static_cast<uint64_t>(colour & 0xFF) << 56);
+    std::memcpy(text, &low, 8);
+    std::memcpy(text + 8, &high, 8);
+  }
   // The right half of a wide character.
   static Cell covered(int colour) {
-    Cell c(' ', colour);
+    Cell c(0, colour);
     c.len = 0;
     return c;
   }
   bool is_covered() const { return len == 0; }
   std::string_view view() const { return {text, len}; }
-  friend bool operator==(const Cell& a, const Cell& b) {
-    return a.len == b.len && a.colour == b.colour && std::memcmp(a.text, b.text, a.len) == 0;
-  }
+  friend bool operator==(const Cell& a, const Cell& b) { return std::memcmp(&a, &b, sizeof(Cell)) == 0; }
 };
+static_assert(sizeof(Cell) == 16);
 
 // Message box answers.
 constexpr int MB_YES = 6;

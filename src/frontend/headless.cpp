@@ -1,6 +1,8 @@
 // Headless front end.
 #include "frontend/headless.h"
 
+#include <algorithm>
+
 #include "frontend/input_queue.h"
 
 namespace quern {
@@ -10,26 +12,39 @@ HeadlessFrontEnd::HeadlessFrontEnd(int rows, int cols) : rows_(rows), cols_(cols
 void HeadlessFrontEnd::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
-  cells.assign(static_cast<size_t>(rows), std::vector<Cell>(static_cast<size_t>(cols), Cell(' ', COLOR_TEXT)));
   grid.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
   colors.assign(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), COLOR_TEXT));
+  wide_.assign(static_cast<size_t>(rows), {});
 }
 
 void HeadlessFrontEnd::fill(char c) {
   for (int r = 0; r < rows_; ++r) {
-    for (Cell& cell : cells[static_cast<size_t>(r)]) cell = Cell(c, cell.colour);
-    row_changed(r);
+    grid[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), c);
+    wide_[static_cast<size_t>(r)].clear();
   }
 }
 
-void HeadlessFrontEnd::row_changed(int row) {
-  const std::vector<Cell>& line = cells[static_cast<size_t>(row)];
+std::vector<Cell> HeadlessFrontEnd::cells(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  const std::vector<Cell>& wide = wide_[static_cast<size_t>(row)];
+  if (!wide.empty()) return wide;
+  std::vector<Cell> line;
+  for (int c = 0; c < cols_; ++c)
+    line.emplace_back(grid[static_cast<size_t>(row)][static_cast<size_t>(c)],
+                      colors[static_cast<size_t>(row)][static_cast<size_t>(c)]);
+  return line;
+}
+
+void HeadlessFrontEnd::store(int row, std::vector<Cell> line) {
   std::string& text = grid[static_cast<size_t>(row)];
   text.clear();
+  bool simple = true;
   for (size_t c = 0; c < line.size(); ++c) {
     text += line[c].view();
     colors[static_cast<size_t>(row)][c] = line[c].colour;
+    simple = simple && line[c].len == 1;
   }
+  wide_[static_cast<size_t>(row)] = simple ? std::vector<Cell>() : std::move(line);
 }
 
 bool HeadlessFrontEnd::wait_input(int timeout_ms) {
@@ -43,7 +58,18 @@ bool HeadlessFrontEnd::wait_input(int timeout_ms) {
 void HeadlessFrontEnd::draw_cells(int row, int col, std::span<const Cell> run) {
   ++drawCalls;
   if (row < 0 || row >= rows_ || run.empty()) return;
-  std::vector<Cell>& line = cells[static_cast<size_t>(row)];
+  const bool narrow = std::all_of(run.begin(), run.end(), [](const Cell& c) { return c.len == 1; });
+  if (wide_[static_cast<size_t>(row)].empty() && narrow && col >= 0) {
+    // One byte per cell before and after: the row's text is patched in place.
+    std::string& text = grid[static_cast<size_t>(row)];
+    std::vector<int>& colour = colors[static_cast<size_t>(row)];
+    for (size_t i = 0; i < run.size() && col + static_cast<int>(i) < cols_; ++i) {
+      text[static_cast<size_t>(col) + i] = run[i].text[0];
+      colour[static_cast<size_t>(col) + i] = run[i].colour;
+    }
+    return;
+  }
+  std::vector<Cell> line = cells(row);
   auto at = [&](int c) -> Cell& { return line[static_cast<size_t>(c)]; };
   // A wide character whose right half is overwritten loses its left half too.
   if (col > 0 && col < cols_ && at(col).is_covered()) at(col - 1) = Cell(' ', at(col - 1).colour);
@@ -54,17 +80,24 @@ void HeadlessFrontEnd::draw_cells(int row, int col, std::span<const Cell> run) {
   }
   // ... and one whose left half is overwritten loses its right half.
   if (c >= 0 && c < cols_ && at(c).is_covered()) at(c) = Cell(' ', at(c).colour);
-  row_changed(row);
+  store(row, std::move(line));
 }
 
 void HeadlessFrontEnd::erase_to_eol(int row, int col, int color) {
   if (row < 0 || row >= rows_) return;
-  std::vector<Cell>& line = cells[static_cast<size_t>(row)];
   col = col < 0 ? 0 : col;
+  if (wide_[static_cast<size_t>(row)].empty()) {
+    for (int c = col; c < cols_; ++c) {
+      grid[static_cast<size_t>(row)][static_cast<size_t>(c)] = ' ';
+      colors[static_cast<size_t>(row)][static_cast<size_t>(c)] = color;
+    }
+    return;
+  }
+  std::vector<Cell> line = cells(row);
   if (col > 0 && col < cols_ && line[static_cast<size_t>(col)].is_covered())
     line[static_cast<size_t>(col - 1)] = Cell(' ', line[static_cast<size_t>(col - 1)].colour);
   for (int c = col; c < cols_; ++c) line[static_cast<size_t>(c)] = Cell(' ', color);
-  row_changed(row);
+  store(row, std::move(line));
 }
 
 void HeadlessFrontEnd::place_caret(int row, int col) {

@@ -28,14 +28,15 @@ class HeadlessFrontEnd : public FrontEnd {
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
   void fill(char c);
 
-  // What was drawn, as a terminal keeps it: the cells of every row; each
-  // row's text (the cells' texts one after another: the right half of a wide
-  // character adds nothing, so an ASCII row has one byte per column); one
-  // colour code per cell. Half of a wide character that something else
-  // overwrote becomes a blank, as on a terminal.
-  std::vector<std::vector<Cell>> cells;
+  // What was drawn, as a terminal keeps it: each row's text (the cells'
+  // texts one after another: the right half of a wide character adds
+  // nothing, so an ASCII row has one byte per column) and one colour code
+  // per cell. Half of a wide character that something else overwrote
+  // becomes a blank, as on a terminal.
   std::vector<std::string> grid;
   std::vector<std::vector<int>> colors;
+  // The cells of a row.
+  std::vector<Cell> cells(int row) const;
   int caretRow = 0;
   int caretCol = 0;
   int beeps = 0;
@@ -51,10 +52,14 @@ class HeadlessFrontEnd : public FrontEnd {
   std::function<void()> onIdle;
 
  private:
-  void row_changed(int row);
+  // Writes a row's cells back into `grid` and `colors`.
+  void store(int row, std::vector<Cell> line);
 
   int rows_;
   int cols_;
+  // The cells of rows that hold a cell of more or less than one byte; a row
+  // of one-byte cells has none here and lives in `grid` and `colors` alone.
+  std::vector<std::vector<Cell>> wide_;
 };
 
 }  // namespace quern

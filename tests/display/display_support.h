@@ -39,7 +39,7 @@ inline void poison(TestEditor& t) { t.fe().fill(UNDRAWN); }
 // The columns of `row` that were drawn since poison(), as a string of '#' and '.'.
 inline std::string drawn(TestEditor& t, int row) {
   std::string out;
-  for (const Cell& c : t.fe().cells[static_cast<size_t>(row)])
+  for (const Cell& c : t.fe().cells(row))
     out += c.len == 1 && c.text[0] == UNDRAWN ? '.' : '#';
   return out;
 }

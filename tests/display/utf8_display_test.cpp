@@ -23,7 +23,7 @@ using test::TestEditor;
 // '~' (no test text holds '~'), trailing blanks dropped.
 std::string cell_row(TestEditor& t, int row) {
   std::string out;
-  for (const Cell& c : t.fe().cells[static_cast<size_t>(row)]) out += c.is_covered() ? "~" : std::string(c.view());
+  for (const Cell& c : t.fe().cells(row)) out += c.is_covered() ? "~" : std::string(c.view());
   return rtrim(out);
 }
 
@@ -214,7 +214,7 @@ TEST(Utf8Screen, RowsHoldExactCells) {
     t.window()->leftColumn = c.left;
     show(t);
     EXPECT_EQ(cell_row(t, 0), c.cells);
-    EXPECT_EQ(t.fe().cells[0].size(), 20u);
+    EXPECT_EQ(t.fe().cells(0).size(), 20u);
   }
 }
 
@@ -265,7 +265,7 @@ TEST(Utf8Screen, ModeLineColumnAndNamesCountCells) {
   const std::string mode = t.fe().grid[4];
   EXPECT_EQ(mode.substr(0, 5 + 6), "-----d\xc3\xa9j\xc3\xa0") << mode;
   EXPECT_NE(mode.find("   1, 6 "), std::string::npos) << "column 6: two wide characters and one accented" << mode;
-  EXPECT_EQ(t.fe().cells[4].size(), 60u);
+  EXPECT_EQ(t.fe().cells(4).size(), 60u);
 }
 
 TEST(Utf8Screen, WhatCursorPositionTellsCodePointsAndBytes) {
