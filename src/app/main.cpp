@@ -78,7 +78,12 @@ int run_terminal(const std::vector<std::string>& words) {
     update();
     echo_redraw();
   };
-  term->on_paste = [term](std::string_view text) { paste_text(text, term->utf8()); };
+  term->on_paste = [term](std::string_view text) {
+    if (paste_text(text, term->utf8()) != TRUE) beep();
+    // Shown at once, not when the next key comes.
+    update();
+    echo_redraw();
+  };
   startup_begin(words);
   return main_loop();
 }

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "core/editor.h"
+#include "display/charset.h"
 #include "display/utf8.h"
 
 namespace quern {
@@ -74,8 +76,16 @@ int octal_name_code(std::string_view token) {
 
 std::string key_name(int code) {
   if (is_char_key(code)) {
+    // The character itself, in the text's character set: it is shown
+    // with the text.
+    const char32_t cp = key_code_point(code);
     std::string name;
-    utf8_append(name, key_code_point(code));
+    if (!has_editor() || ed().display.utf8)
+      utf8_append(name, cp);
+    else if (cp <= 0xFF)
+      name += static_cast<char>(cp);
+    else
+      name = code_point_name(cp);
     return name;
   }
   if (code < 0) code &= 0xFF;

@@ -5,6 +5,8 @@
 
 #include "core/buffer.h"
 #include "core/editor.h"
+#include "dispatch/command_table.h"
+#include "dispatch/macro.h"
 #include "display/charset.h"
 #include "edit/insdel.h"
 #include "minibuffer/echo.h"
@@ -25,6 +27,11 @@ int paste_text(std::string_view text, bool fromUtf8) {
     }
     text = converted;
   }
+  // A macro being defined gets the paste as one step: the text inserted.
+  auto& entries = ed().macro.current.entries;
+  const size_t before = entries.size();
+  macro_record_command(command_by_name("insert-chars"));
+  if (entries.size() > before) macro_record_insert(text, 1, false, false);
   ed().dispatch.thisFlags |= CF_CHANGE;
   return insert_string(text, 1);
 }

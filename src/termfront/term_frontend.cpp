@@ -11,6 +11,7 @@
 
 #include "dispatch/keys.h"
 #include "display/display.h"
+#include "display/utf8.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_screen.h"
 #include "termfront/term_signals.h"
@@ -133,18 +134,24 @@ void TermFrontEnd::set_title(std::string_view title) {
   if (!titles_) return;
   std::string osc = "\x1b]2;";
   size_t kept = 0;
-  for (unsigned char c : title) {
-    if (++kept > 200) break;
-    // Control bytes could end the string early and smuggle in a command.
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-    if (c < 0x80) {
-      osc += static_cast<char>(c);
-    } else if (utf8_) {
-      osc += static_cast<char>(0xC0 | (c >> 6));
-      osc += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      osc += '?';
+  const bool utf8Text = text_utf8();
+  for (size_t i = 0; i < title.size() && ++kept <= 200;) {
+    // The title is text in the editor's character set: a code point each.
+    char32_t cp = static_cast<unsigned char>(title[i]);
+    int len = utf8Text ? utf8_decode(title, i, cp) : 1;
+    if (len == 0) {
+      cp = '?';
+      len = 1;
     }
+    i += static_cast<size_t>(len);
+    // Control characters could end the string early and smuggle in a command.
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+    if (cp < 0x80)
+      osc += static_cast<char>(cp);
+    else if (utf8_)
+      utf8_append(osc, cp);
+    else
+      osc += '?';
   }
   osc += '\a';
   write_raw(osc);

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "display/utf8.h"
 #include "frontend/frontend.h"
 
 namespace quern {
@@ -162,21 +163,20 @@ namespace {
 
 // The wide characters of a cell: a printable character and the marks that
 // join it, or nothing when the terminal's locale cannot show them in
-// `width` cells.
+// `width` cells. Cells are UTF-8 whatever the locale; wchar_t holds code
+// points in every locale of the C library we use.
 bool cell_glyph(const Cell& cell, int width, std::array<wchar_t, CCHARW_MAX + 1>& wc) {
-  std::mbstate_t state{};
-  const char* p = cell.text;
-  size_t left = cell.len;
+  const std::string_view text = cell.view();
   size_t n = 0;
-  while (left > 0 && n < CCHARW_MAX) {
-    wchar_t c;
-    const size_t got = std::mbrtowc(&c, p, left, &state);
-    if (got == 0 || got > left) return false;
+  for (size_t at = 0; at < text.size() && n < CCHARW_MAX;) {
+    char32_t cp;
+    const int len = utf8_decode(text, at, cp);
+    if (len == 0) return false;
+    const auto c = static_cast<wchar_t>(cp);
     const int w = wcwidth(c);
     if (n == 0 ? w != width : w != 0) return false;
     wc[n++] = c;
-    p += got;
-    left -= got;
+    at += static_cast<size_t>(len);
   }
   wc[n] = L'\0';
   return n > 0;

@@ -1,6 +1,8 @@
 // UTF-8 text on the screen: the character set decision, decoding, the steps
 // from character to character, and the exact cells of rows.
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -102,6 +104,23 @@ TEST(Utf8, CellWidthOfCodePoints) {
       {0xFEFF, -1}, {0x2066, -1}, {0x7F, -1},   {0x10FFFF, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(codepoint_width(c.cp), c.width) << std::hex << static_cast<unsigned>(c.cp);
+
+  // The blocks answered without asking the library agree with it.
+  locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (!loc) GTEST_SKIP() << "no C.UTF-8 locale to compare with";
+  locale_t old = uselocale(loc);
+  const std::pair<char32_t, char32_t> blocks[] = {{0xA0, 0x36F}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}};
+  for (auto [from, to] : blocks) {
+    for (char32_t cp = from; cp <= to; ++cp) {
+      int library = wcwidth(static_cast<wchar_t>(cp));
+      uselocale(old);
+      int ours = codepoint_width(cp);
+      uselocale(loc);
+      ASSERT_EQ(ours, library) << std::hex << static_cast<unsigned>(cp);
+    }
+  }
+  uselocale(old);
+  freelocale(loc);
 }
 
 // One line of text with the characters marked off by '|': the steps forward

@@ -71,6 +71,11 @@ void TmuxSession::send(const std::string& keys) { tmux("send-keys -t e2e " + key
 
 void TmuxSession::send_literal(const std::string& text) { tmux("send-keys -t e2e -l " + quote(text)); }
 
+void TmuxSession::paste(const std::string& text) {
+  tmux("set-buffer -b e2e " + quote(text));
+  tmux("paste-buffer -p -d -b e2e -t e2e");
+}
+
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t e2e"); }
 
 std::string TmuxSession::screen_attributes() { return tmux("capture-pane -p -e -t e2e"); }

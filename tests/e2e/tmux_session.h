@@ -15,6 +15,8 @@ class TmuxSession {
   // tmux send-keys arguments, e.g. "C-x" "C-c" or -l "text".
   void send(const std::string& keys);
   void send_literal(const std::string& text);
+  // Pastes `text` as a terminal does, in bracketed-paste brackets.
+  void paste(const std::string& text);
   std::string screen();
   // The screen with the terminal's colour and attribute sequences in it.
   std::string screen_attributes();

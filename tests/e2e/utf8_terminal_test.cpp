@@ -91,5 +91,23 @@ TEST(TerminalUtf8E2E, CharactersAreShownMovedOverAndTypedWhole) {
   EXPECT_EQ(test::get_file(file), text) << "saved byte for byte";
 }
 
+// A paste is shown as soon as it arrives, is one change for undo, and its
+// line ends are line ends.
+TEST(TerminalUtf8E2E, APasteShowsAtOnceAndUndoesInOneStep) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string locale = test::utf8_locale();
+  if (locale.empty()) GTEST_SKIP() << "no UTF-8 locale (scripts/deps.sh makes one)";
+  test::TmuxSession s("LC_ALL=" + locale + " " + std::string(QUERN_WQRN) + " -nw", 60, 12);
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("*scratch*")) << s.screen();
+  s.send_literal("a");
+  ASSERT_TRUE(s.wait_for("a\n")) << s.screen();
+  s.paste("\xe2\x82\xac" "5 na\xc3\xafve\n" + KAN + "!");
+  EXPECT_TRUE(s.wait_for("a\xe2\x82\xac" "5 na\xc3\xafve\n" + KAN + "!")) << s.screen();
+  s.send("C-x u");
+  EXPECT_TRUE(s.wait_for("a\n\n")) << s.screen();
+  EXPECT_EQ(s.screen().find(KAN), std::string::npos) << s.screen();
+}
+
 }  // namespace
 }  // namespace quern

@@ -186,6 +186,20 @@ TEST(Latin1Typing, CharactersOfLatinOneAreOneByteTheRestIsRefused) {
   EXPECT_EQ(t.text(), "\xc3x\n");
 }
 
+TEST(Utf8Typing, KeyNamesShowTypedCharactersInTheTextsCharacterSet) {
+  TestEditor u;
+  utf8(u);
+  u.load("|\n");
+  u.keys("C-x " E_ACUTE);
+  EXPECT_EQ(u.last_message(), "No binding on key C-x " E_ACUTE "-");
+  TestEditor l;
+  l.load("|\n");
+  l.keys("C-x " E_ACUTE);
+  EXPECT_EQ(l.last_message(), "No binding on key C-x \xe9-");
+  l.keys("C-x " EURO);
+  EXPECT_EQ(l.last_message(), "No binding on key C-x U+20AC-");
+}
+
 TEST(Utf8Typing, PromptsTakeAndStepOverCharacters) {
   TestEditor t;
   utf8(t);
@@ -212,6 +226,16 @@ TEST(Utf8Paste, APasteIsOneChangeInTheTextsCharacterSet) {
   EXPECT_EQ(paste_text("5" EURO, true), FALSE);
   EXPECT_EQ(l.text(), "caf\xe9\n");
   EXPECT_EQ(l.last_message(), "U+20AC is not a Latin-1 character.");
+}
+
+TEST(Utf8Paste, AMacroDefinedMeanwhileRepeatsThePaste) {
+  TestEditor t;
+  utf8(t);
+  t.load("|\n");
+  t.keys("C-x ( x");
+  EXPECT_EQ(paste_text(KAN "\n" E_ACUTE, true), TRUE);
+  t.keys("y C-x ) C-x e");
+  EXPECT_EQ(t.text(), "x" KAN "\n" E_ACUTE "yx" KAN "\n" E_ACUTE "y\n");
 }
 
 TEST(Utf8Motion, GotoCharCountsCharacters) {
