@@ -177,6 +177,7 @@ struct DisplayState {
   int colour = COLOR_TEXT;
   std::vector<Cell> run;
   std::vector<Cell> scratch;  // a row being laid out for drawing
+  std::string modeText;       // a mode line being built
   int runRow = 0;
   int runCol = 0;
   int runColour = COLOR_TEXT;

@@ -77,12 +77,6 @@ int32_t absorb_marks(Bytes t, int32_t end) {
   return end;
 }
 
-int32_t next_utf8(Bytes t, int32_t off) {
-  const Piece pc = piece_at(t, off);
-  const int32_t end = off + pc.len;
-  return pc.kind == Kind::Plain || pc.kind == Kind::Mark ? absorb_marks(t, end) : end;
-}
-
 // Start of the code point, or stray byte, that ends at `off`.
 int32_t piece_before(Bytes t, int32_t off) {
   int32_t k = off - 1;
@@ -111,8 +105,15 @@ int32_t prev_utf8(Bytes t, int32_t off) {
   return first;
 }
 
+// Printable ASCII that no mark follows: one byte and one cell in either
+// character set. Most text is nothing else.
+bool plain_ascii(Bytes t, int32_t off, bool utf8) {
+  const uint8_t b = t.p[off];
+  return b >= 0x20 && b < 0x7F && (!utf8 || off + 1 == t.n || t.p[off + 1] < 0x80);
+}
+
 // One character: what its first piece is, where the next character starts
-// and how many cells it takes.
+// and how many cells it takes. The one place that knows all three.
 struct CharAt {
   Piece first;
   int32_t end;
@@ -121,11 +122,11 @@ struct CharAt {
 
 CharAt char_at(Bytes t, int32_t off, int64_t col, bool utf8) {
   const uint8_t b = t.p[off];
+  if (plain_ascii(t, off, utf8)) return {{Kind::Plain, 1, b, 1}, off + 1, 1};
   if (!utf8 || b < 0x80) {
     if (b == '\t') return {{Kind::Tab, 1, b, 0}, off + 1, tab_width(col)};
     if (b < 0x20 || (utf8 && b == 0x7F)) return {{Kind::Control, 1, b, 2}, off + 1, 2};
-    const Piece plain{Kind::Plain, 1, b, 1};
-    return {plain, utf8 ? absorb_marks(t, off + 1) : off + 1, 1};
+    return {{Kind::Plain, 1, b, 1}, utf8 ? absorb_marks(t, off + 1) : off + 1, 1};
   }
   const Piece pc = piece_at(t, off);
   const bool joins = pc.kind == Kind::Plain || pc.kind == Kind::Mark;
@@ -134,9 +135,9 @@ CharAt char_at(Bytes t, int32_t off, int64_t col, bool utf8) {
 
 int32_t next_of(Bytes t, int32_t off) {
   if (off >= t.n) return t.n;
-  // ASCII that no mark follows is one byte in either character set.
-  if (t.p[off] < 0x80 && (off + 1 == t.n || t.p[off + 1] < 0x80)) return off + 1;
-  return text_utf8() ? next_utf8(t, off) : off + 1;
+  // Printable ASCII needs no look at the character set.
+  if (plain_ascii(t, off, true)) return off + 1;
+  return char_at(t, off, 0, text_utf8()).end;
 }
 
 int32_t prev_of(Bytes t, int32_t off) {
@@ -147,12 +148,8 @@ int32_t prev_of(Bytes t, int32_t off) {
 }
 
 int width_of(Bytes t, int32_t off, int64_t col) {
-  const uint8_t b = t.p[off];
-  if (b >= 0x20 && b < 0x7F) return 1;
-  if (b == '\t') return tab_width(col);
-  if (b < 0x20) return 2;
-  if (!text_utf8()) return 1;
-  return b == 0x7F ? 2 : piece_at(t, off).width;
+  if (plain_ascii(t, off, true)) return 1;
+  return char_at(t, off, col, text_utf8()).width;
 }
 
 Cell text_cell_of(std::string_view s, int colour) {
@@ -222,11 +219,9 @@ int lay_out(Bytes t, int colour, int64_t skip, Put put, int limit, int32_t selFr
   };
   int64_t col = 0;
   for (int32_t off = 0; off < t.n && count < limit;) {
-    const uint8_t b = t.p[off];
     const int c = off >= selFrom && off < selTo ? COLOR_SELECT : colour;
-    // Most text: a printable ASCII character that no mark follows.
-    if (b >= 0x20 && b < 0x7F && (!utf8 || off + 1 >= t.n || t.p[off + 1] < 0x80)) {
-      if (col >= skip) emit(Cell(static_cast<char>(b), c));
+    if (plain_ascii(t, off, utf8)) {
+      if (col >= skip) emit(Cell(static_cast<char>(t.p[off]), c));
       ++col;
       ++off;
       continue;
@@ -275,8 +270,7 @@ int64_t display_column(const Line* lp, int32_t offset) {
   const bool utf8 = text_utf8();
   int64_t col = 0;
   for (int32_t i = 0; i < end;) {
-    const uint8_t b = t.p[i];
-    if (b >= 0x20 && b < 0x7F && (!utf8 || i + 1 == t.n || t.p[i + 1] < 0x80)) {
+    if (plain_ascii(t, i, utf8)) {
       ++col;
       ++i;
       continue;
@@ -298,7 +292,7 @@ int32_t char_align(const Line* lp, int32_t offset, bool forward) {
   int32_t q = offset - 1;
   while (q > 0 && t.p[q] >= 0x80 && (utf8_continuation(t.p[q]) || piece_at(t, q).kind != Kind::Plain)) --q;
   for (;;) {
-    const int32_t next = next_utf8(t, q);
+    const int32_t next = char_at(t, q, 0, true).end;
     if (next == offset) return offset;
     if (next > offset) return forward ? next : q;
     q = next;

@@ -26,6 +26,7 @@ constexpr int OTHER_WINDOW_FIELD = 42;
 // as the fill-column ruler counts it.
 class RowWriter {
  public:
+  explicit RowWriter(std::string& text) : text_(text) { text_.clear(); }
   void put(char c) {
     // Names are outside input: a control byte would upset a terminal.
     text_ += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
@@ -49,7 +50,7 @@ class RowWriter {
   const std::string& text() const { return text_; }
 
  private:
-  std::string text_;
+  std::string& text_;
   int count_ = 0;
 };
 
@@ -110,7 +111,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   const bool changed = bp->flags & BF_CHANGED;
   const bool hasFile = !bp->fileName.empty();
 
-  RowWriter w;
+  RowWriter w(ds.modeText);
   if (ds.backgroundRunning && !wp->next)
     w.put(SPINNER[ds.spinner & 3]);
   else
@@ -169,7 +170,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
 
   // Laid out into cells only when the text differs from the row's last.
   if (!resized && w.text() == row.built && row.cells.size() == static_cast<size_t>(ds.cols)) return;
-  row.built = w.text();
+  row.built.assign(w.text());
   std::vector<Cell>& cells = ds.scratch;
   cells.clear();
   text_cells(row.built, COLOR_MODE, 0, ds.cols, cells);
