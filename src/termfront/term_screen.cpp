@@ -186,6 +186,9 @@ bool cell_glyph(const Cell& cell, int width, std::array<wchar_t, CCHARW_MAX + 1>
 
 void TermScreen::draw(int row, int col, std::span<const Cell> cells) {
   if (!s_->screen || row < 0 || row >= LINES) return;
+  // Every cell is placed at its own column: a run written in one call lets
+  // curses tidy up the halves of wide characters it overwrites in ways that
+  // can take the new ones apart.
   cchar_t cc;
   std::array<wchar_t, CCHARW_MAX + 1> wc{};
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -194,7 +197,7 @@ void TermScreen::draw(int row, int col, std::span<const Cell> cells) {
     if (c >= COLS) break;
     const Cell& cell = cells[i];
     if (cell.is_covered()) continue;  // drawn with the wide character before it
-    int color = cell.colour < COLOR_CODES ? cell.colour : COLOR_TEXT;
+    const int color = cell.colour < COLOR_CODES ? cell.colour : COLOR_TEXT;
     const int width = i + 1 < cells.size() && cells[i + 1].is_covered() ? 2 : 1;
     bool shown;
     if (cell.len == 1 && static_cast<unsigned char>(cell.text[0]) < 0x80) {
