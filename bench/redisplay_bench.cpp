@@ -87,12 +87,15 @@ struct Session {
   }
 };
 
+// One session at a time. The last one is left to the end of the process,
+// as the editor leaves its lines: static destructors run in no order the
+// editor's state could rely on.
 Session& session(int kind) {
-  static std::unique_ptr<Session> s;
+  static Session* s = nullptr;
   static int made = -1;
   if (made != kind) {
-    s.reset();
-    s = std::make_unique<Session>(kind);
+    delete s;
+    s = new Session(kind);
     made = kind;
   }
   return *s;
