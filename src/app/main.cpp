@@ -8,6 +8,7 @@
 
 #include "core/editor.h"
 #include "dispatch/loop.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
@@ -52,6 +53,7 @@ FrontKind choose_front_end(const std::vector<std::string>& words) {
 int run_batch(const std::vector<std::string>& words) {
   Editor editor(std::make_unique<HeadlessFrontEnd>());
   EditorScope scope(editor);
+  charset_use(charset_from_environment());
   editor_start(editor);
   startup_begin(words);
   // Nobody is there to answer about a crashed run's journal: it is left for
@@ -72,6 +74,8 @@ int run_batch(const std::vector<std::string>& words) {
 
 #ifdef QUERN_HAVE_TERMINAL
 int run_terminal(const std::vector<std::string>& words) {
+  // Decided before the terminal is opened: both read the same locale.
+  const Charset charset = charset_from_environment();
   std::string error;
   std::unique_ptr<TermFrontEnd> fe = TermFrontEnd::open(error);
   if (!fe) {
@@ -81,6 +85,7 @@ int run_terminal(const std::vector<std::string>& words) {
   TermFrontEnd* term = fe.get();
   Editor editor(std::move(fe));
   EditorScope scope(editor);
+  charset_use(charset);
   screen_open();
   editor_start(editor);
   term->on_resize = [] {
@@ -90,7 +95,12 @@ int run_terminal(const std::vector<std::string>& words) {
     update();
     echo_redraw();
   };
-  term->on_paste = [](std::string_view text) { paste_text(text); };
+  term->on_paste = [term](std::string_view text) {
+    if (paste_text(text, term->utf8()) != TRUE) beep();
+    // Shown at once, not when the next key comes.
+    update();
+    echo_redraw();
+  };
   term->on_focus = [](bool focused) { focus_changed(focused); };
   // The terminal closed or the process was asked to end: the changed buffers
   // go to their incremental copies, and the journal stays, as after a crash.
@@ -127,6 +137,7 @@ int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& 
   WinFrontEnd* win = fe.get();
   Editor editor(std::move(fe));
   EditorScope scope(editor);
+  charset_use(charset_from_environment());
   screen_open();
   editor_start(editor);
   win->settings_changed();

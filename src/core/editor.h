@@ -149,7 +149,8 @@ struct DispatchState {
 
 struct EchoState {
   std::string text;                   // what was written since the last clear
-  std::string shown;                  // what is on the echo row
+  std::string shown;                  // what is on the echo row ...
+  int64_t shownSkip = 0;              // ... from this column of it on
   std::vector<std::string> messages;  // every message shown, for tests and logs
   bool garbaged = true;
   bool quiet = false;                 // collect output and flash it at the end
@@ -169,7 +170,8 @@ struct ScreenRow {
   int leftColumn = 0;     // horizontal scroll of the window when the row was built
   uint8_t flags = 0;      // ROW_ flags of src/display/display.h
   int colour = COLOR_TEXT;
-  std::string text;       // exactly as many cells as the grid has columns
+  std::vector<Cell> cells;  // exactly as many as the grid has columns
+  std::string built;        // a mode line: the text its cells were laid out from
 };
 
 // Range and position of a scroll bar, as a front end with scroll bars shows them.
@@ -181,6 +183,9 @@ struct ScrollBarState {
 
 struct DisplayState {
   bool garbaged = true;
+  // Text is shown and stepped over as UTF-8, else as Latin-1; decided once
+  // at start (src/display/charset.h).
+  bool utf8 = false;
 
   // Grid in use (echo row included); 0 until screen_open.
   int rows = 0;
@@ -193,7 +198,9 @@ struct DisplayState {
   int cursorRow = 0;
   int cursorCol = 0;
   int colour = COLOR_TEXT;
-  std::string run;
+  std::vector<Cell> run;
+  std::vector<Cell> scratch;  // a row being laid out for drawing
+  std::string modeText;       // a mode line being built
   int runRow = 0;
   int runCol = 0;
   int runColour = COLOR_TEXT;

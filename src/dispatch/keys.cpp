@@ -3,6 +3,10 @@
 
 #include <array>
 
+#include "core/editor.h"
+#include "display/charset.h"
+#include "display/utf8.h"
+
 namespace quern {
 
 namespace {
@@ -71,6 +75,19 @@ int octal_name_code(std::string_view token) {
 }  // namespace
 
 std::string key_name(int code) {
+  if (is_char_key(code)) {
+    // The character itself, in the text's character set: it is shown
+    // with the text.
+    const char32_t cp = key_code_point(code);
+    std::string name;
+    if (!has_editor() || ed().display.utf8)
+      utf8_append(name, cp);
+    else if (cp <= 0xFF)
+      name += static_cast<char>(cp);
+    else
+      name = code_point_name(cp);
+    return name;
+  }
   if (code < 0) code &= 0xFF;
   for (const FixedName& f : kFixedNames) {
     if (f.code == code) return std::string(f.name);
@@ -107,10 +124,13 @@ int parse_key_name(std::string_view token) {
   }
   if (token.size() > 2 && token.substr(0, 2) == "M-") {
     int code = parse_key_name(token.substr(2));
-    if (code < 0 || (code & KEY_META)) return -1;
+    if (code < 0 || is_char_key(code) || (code & KEY_META)) return -1;
     return code | KEY_META;
   }
   if (token.size() == 1) return static_cast<unsigned char>(token[0]);
+  // One character written in UTF-8 names the typed character.
+  char32_t cp;
+  if (utf8_decode(token, 0, cp) == static_cast<int>(token.size()) && cp >= 0x80) return char_key(cp);
   if (token.substr(0, 2) == "C-") return control_name_code(token);
   return octal_name_code(token);
 }

@@ -53,6 +53,15 @@ constexpr int KEY_CTRL_UP = 0x17E;
 constexpr int KEY_CTRL_DOWN = 0x17F;
 constexpr int KEY_SHIFT_TAB = 0x180;
 
+// A typed character that is no single byte (terminal: a UTF-8 sequence):
+// KEY_CHAR plus its code point. It never carries the Meta bit; Meta with it
+// comes as ESC before it. Byte codes 0x00-0xFF stay single bytes.
+constexpr int KEY_CHAR = 0x1000000;
+constexpr bool is_char_key(int code) { return code >= KEY_CHAR; }
+constexpr int char_key(char32_t cp) { return KEY_CHAR | static_cast<int>(cp & 0x1FFFFF); }
+constexpr char32_t key_code_point(int code) { return static_cast<char32_t>(code & 0x1FFFFF); }
+constexpr bool is_meta_key(int code) { return !is_char_key(code) && (code & 0x200) != 0; }
+
 constexpr int CTRL(char c) { return c & 0x1F; }
 constexpr int KEY_ESC = 0x1B;
 

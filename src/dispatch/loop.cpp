@@ -10,6 +10,7 @@
 #include "edit/region.h"
 #include "dispatch/binding.h"
 #include "dispatch/macro.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "display/window.h"
 #include "dispatch/keymap.h"
@@ -83,7 +84,7 @@ int key_read(bool echo) {
   } else {
     key = wait_for_key();
   }
-  if (key & KEY_META) {
+  if (is_meta_key(key)) {
     key_unread(key & ~KEY_META);
     key = KEY_ESC;
   }
@@ -96,6 +97,8 @@ int key_read(bool echo) {
 
 void key_unread(int key) {
   DispatchState& d = dsp();
+  if (d.pushedBack && key == KEY_ESC && is_char_key(d.pushedKey))
+    return;  // a typed character takes no Meta bit; it stays as it is
   if (d.pushedBack && key == KEY_ESC)
     d.pushedKey |= KEY_META;
   else
@@ -335,6 +338,35 @@ int negative_argument(int flags, int n) {
   return run_with(cmd, FF_NEG, count);
 }
 
+namespace {
+
+// Puts `bytes` (one character) over the characters at the point, `n` times;
+// at the end of the line the rest is inserted. The undo record is open.
+int overwrite_chars(const std::string& bytes, int n) {
+  TextState& t = ed().text;
+  EditorWindow* wp = t.curwp;
+  Line* lp = wp->dotLine;
+  line_changed(WF_EDIT);
+  if (lp == t.curbp->headerLine) return TRUE;
+  lp->flags |= LINE_TOUCHED;
+  for (; n > 0 && wp->dotOffset < lp->used; --n) {
+    const int32_t len = char_next(lp, wp->dotOffset) - wp->dotOffset;
+    if (len == static_cast<int32_t>(bytes.size())) {
+      std::copy(bytes.begin(), bytes.end(), lp->text() + wp->dotOffset);
+      wp->dotOffset += len;
+      continue;
+    }
+    // A character of another length: out with the old, in with the new.
+    if (line_delete(len, KILL_NONE, false) != TRUE || line_insert_text(bytes) != TRUE) return FALSE;
+    lp = wp->dotLine;
+  }
+  for (; n > 0; --n)
+    if (line_insert_text(bytes) != TRUE) return FALSE;
+  return TRUE;
+}
+
+}  // namespace
+
 int self_insert_command(int flags, int n) {
   DispatchState& d = dsp();
   TextState& t = ed().text;
@@ -342,7 +374,14 @@ int self_insert_command(int flags, int n) {
   if (n < 0) return FALSE;
   if (n == 0) return TRUE;
   int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : 0;
-  if (!(flags & FF_RAND)) macro_record_insert(key, n, flags & FF_ARG, d.lastFlags & CF_INSERT);
+  // A typed character goes in whole, as its bytes in the text's character
+  // set; one that set cannot hold is refused rather than stored wrongly.
+  std::string bytes;
+  if (!typed_char_bytes(key, bytes)) {
+    echo_message("%s is not a Latin-1 character.", {code_point_name(key_code_point(key))});
+    return FALSE;
+  }
+  if (!(flags & FF_RAND)) macro_record_insert(bytes, n, flags & FF_ARG, d.lastFlags & CF_INSERT);
   d.thisFlags |= CF_INSERT | CF_CHANGE;
   bool recordUndo = !(flags & FF_RAND);
   UndoGroup group(recordUndo);
@@ -363,19 +402,11 @@ int self_insert_command(int flags, int n) {
     }
     return status;
   }
-  if (t.curbp->flags & BF_OVERWRITE) {
-    line_changed(WF_EDIT);
-    Line* lp = wp->dotLine;
-    if (lp != t.curbp->headerLine) {
-      lp->flags |= LINE_TOUCHED;
-      while (n > 0 && wp->dotOffset < lp->used) {
-        lp->text()[wp->dotOffset++] = static_cast<uint8_t>(key);
-        --n;
-      }
-    }
-    return n > 0 ? line_insert_chars(n, key) : TRUE;
-  }
-  return line_insert_chars(n, key);
+  if (t.curbp->flags & BF_OVERWRITE) return overwrite_chars(bytes, n);
+  if (bytes.size() == 1) return line_insert_chars(n, static_cast<uint8_t>(bytes[0]));
+  for (int i = 0; i < n; ++i)
+    if (line_insert_text(bytes) != TRUE) return FALSE;
+  return TRUE;
 }
 
 int quoted_insert(int flags, int n) {

@@ -80,12 +80,13 @@ void macro_record_argument(int count, CommandFn cmd) {
   e.push_back({cmd, 0});
 }
 
-void macro_record_insert(int key, int n, bool withArgument, bool continuing) {
+void macro_record_insert(std::string_view typed, int n, bool withArgument, bool continuing) {
   if (!recording()) return;
   Macro& m = ms().current;
   auto& e = m.entries;
   if (withArgument && e.size() >= 2) e.resize(e.size() - 2);  // the count and the command
-  std::string text(static_cast<size_t>(std::max(n, 0)), static_cast<char>(key));
+  std::string text;
+  for (int i = 0; i < n; ++i) text += typed;
   if (continuing && !m.texts.empty()) {
     if (!e.empty()) e.pop_back();
     m.texts.back() += text;

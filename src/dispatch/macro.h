@@ -27,7 +27,8 @@ bool macro_valid(const Macro& m);
 void macro_record_command(CommandFn cmd);
 void macro_replace_last(CommandFn cmd);
 void macro_record_argument(int count, CommandFn cmd);
-void macro_record_insert(int key, int n, bool withArgument, bool continuing);
+// Typing: `text` is what one key inserts (a character's bytes), `n` times.
+void macro_record_insert(std::string_view text, int n, bool withArgument, bool continuing);
 void macro_record_answer(std::string_view answer);
 // A command found by its typed name stands in the macro for the
 // execute-extended-command (or queued-command runner) entry that read the

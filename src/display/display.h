@@ -2,8 +2,9 @@
 // selection highlight. Everything is drawn through the front end.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/editor.h"
 
@@ -50,34 +51,58 @@ void update_changed_windows();
 void mark_windows(int flags);
 void clear_window_flags(int flags);
 
-// Character cells. These two are the only places that know how wide a
-// character is and where the next one starts (inline: loops over long lines
-// call them once per byte). A byte of 0x80 and above is one column (shown as
-// its Latin-1 character); a UTF-8 mode would change only these and char_cell.
+// Characters and their cells. Text is stepped over and shown as UTF-8 or as
+// Latin-1 (one byte, one character), as the editor decided at start. A
+// character is a byte of Latin-1; in UTF-8 a valid sequence with the marks
+// that join it (wcwidth 0), or a tab, a control byte, or one byte that is no
+// valid UTF-8. These are the only places that know how wide a character is
+// and where the next and the previous one start; everything else asks them.
+int char_width_other(const Line* lp, int32_t offset, int64_t col);
+int32_t char_next_other(const Line* lp, int32_t offset);
+// Printable ASCII that no mark follows is one byte and one column in either
+// character set; it is taken here, inline, since loops over long lines ask
+// once per character.
+inline bool char_plain_ascii(const Line* lp, int32_t offset) {
+  const uint8_t b = lp->get(offset);
+  return b >= 0x20 && b < 0x7F && (offset + 1 >= lp->used || lp->get(offset + 1) < 0x80);
+}
 inline int char_width(const Line* lp, int32_t offset, int64_t col) {
-  uint8_t c = lp->get(offset);
-  if (c >= 0x20) return 1;
-  if (c == '\t') {
-    int tab = ed().display.tabWidth > 1 ? ed().display.tabWidth : 1;
-    return tab - static_cast<int>(col % tab);
-  }
-  return 2;
+  return char_plain_ascii(lp, offset) ? 1 : char_width_other(lp, offset, col);
 }
-inline int32_t char_next(const Line* lp, int32_t offset) { return offset + 1; }
-// True when the 8 bytes at `offset` (all inside the line) are 8 characters of
-// one column each, so that long lines are measured 8 bytes at a time. Part of
-// the same rule as char_width: no control character, no tab.
-inline bool plain_eight(const Line* lp, int32_t offset) {
-  uint64_t x;
-  std::memcpy(&x, lp->text() + offset, sizeof x);
-  constexpr uint64_t ones = 0x0101010101010101ULL;
-  return ((x - ones * 0x20) & ~x & (ones * 0x80)) == 0;  // no byte below 0x20
+inline int32_t char_next(const Line* lp, int32_t offset) {
+  return offset < lp->used && char_plain_ascii(lp, offset) ? offset + 1 : char_next_other(lp, offset);
 }
-// The i-th cell of the character at `offset`: blanks for a tab, "^X" for a
-// control character, the byte itself otherwise.
-char char_cell(const Line* lp, int32_t offset, int i);
+int32_t char_prev(const Line* lp, int32_t offset);
+// The i-th cell of the character at `offset` (at display column `col`):
+// blanks for a tab, "^X" for a control character, "\xE2" for a byte that
+// is no UTF-8, "\u200B" for a character not shown as itself (these in the
+// control colour), else the character itself in `colour` (its second cell
+// covered when it is wide).
+Cell char_cell(const Line* lp, int32_t offset, int i, int64_t col, int colour);
+// Lays the line out as a row shows it: the cells from column `skip` on, at
+// most `limit` of them, written to `out`; the bytes [selFrom, selTo) in the
+// selection colour. A wide character cut by either edge shows as blanks.
+// Returns how many cells were written.
+int line_cells(const Line* lp, int colour, int64_t skip, Cell* out, int limit, int32_t selFrom = 0,
+               int32_t selTo = 0);
 // Display column of `offset` in `lp` (clamped to the line's length).
 int64_t display_column(const Line* lp, int32_t offset);
+// The start of the character that holds `offset`, or its end when
+// `forward`; `offset` itself when a character starts there.
+int32_t char_align(const Line* lp, int32_t offset, bool forward);
+
+// The same for a text that is no buffer line (prompts, messages, names).
+size_t text_next(std::string_view s, size_t at);
+size_t text_prev(std::string_view s, size_t at);
+int text_width(std::string_view s, size_t at, int64_t col);
+// Columns the whole text takes (tabs counted from column 0).
+int64_t text_columns(std::string_view s);
+// The cells of `s` after skipping `skip` columns, at most `limit` of them
+// (a wide character that does not fit whole becomes a blank).
+void text_cells(std::string_view s, int colour, int64_t skip, int limit, std::vector<Cell>& out);
+
+// Whether text is UTF-8 (else Latin-1).
+bool text_utf8();
 
 // The selection.
 bool selection_active();
@@ -93,8 +118,8 @@ void selection_forget_buffer(Buffer* bp);
 // front-end call per run of cells of one colour.
 void move_cursor(int row, int col);
 void set_colour(int colour);
-void put_char(int c);
-void put_text(std::string_view text);
+void put_cell(const Cell& c);
+void put_cells(std::span<const Cell> cells);
 void erase_to_eol();
 void erase_rows(int first, int last);
 void flush();

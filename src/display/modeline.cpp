@@ -1,5 +1,6 @@
 // The mode line under each window: buffer state, name, file, position of the
 // dot, modes and a ruler with the fill column.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -20,25 +21,36 @@ constexpr int RULER_COLUMN = 79;
 // Where a window that is not current ends its padding before the modes.
 constexpr int OTHER_WINDOW_FIELD = 42;
 
-// Writes cells from column 0 on; cells past the right edge are dropped but
-// still counted, as the fill-column ruler counts them.
+// Collects the text of the row, counting the columns it takes: what lies
+// past the right edge is cut when the row is laid out, but still counted,
+// as the fill-column ruler counts it.
 class RowWriter {
  public:
-  RowWriter(std::string& text, int cols) : text_(text), cols_(cols) {}
+  explicit RowWriter(std::string& text) : text_(text) { text_.clear(); }
   void put(char c) {
     // Names are outside input: a control byte would upset a terminal.
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    if (count_ < cols_) text_[static_cast<size_t>(count_)] = c;
+    text_ += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     ++count_;
   }
   void put(std::string_view s) {
-    for (char c : s) put(c);
+    for (size_t i = 0; i < s.size();) {
+      // ASCII that no mark follows is one cell of one byte.
+      if (static_cast<unsigned char>(s[i]) < 0x80 &&
+          (i + 1 == s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
+        put(s[i++]);
+        continue;
+      }
+      const size_t next = text_next(s, i);
+      count_ += text_width(s, i, 0);
+      text_.append(s.substr(i, next - i));
+      i = next;
+    }
   }
   int count() const { return count_; }
+  const std::string& text() const { return text_; }
 
  private:
   std::string& text_;
-  int cols_;
   int count_ = 0;
 };
 
@@ -56,6 +68,8 @@ std::string shown_file_name(std::string_view name) {
   size_t from = name.size() - FILE_NAME_TAIL;
   size_t slash = name.find('/', from);
   if (slash != std::string_view::npos) from = slash;
+  // The tail starts at a character, never in the middle of one.
+  while (text_utf8() && from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
   return "..." + std::string(name.substr(from));
 }
 
@@ -89,7 +103,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   row.colour = COLOR_MODE;
   row.flags |= ROW_CHANGED | ROW_BUILT;
   // Whatever the glass shows there now, every cell is drawn again.
-  if (resized) ds.pscreen[static_cast<size_t>(r)].text.assign(static_cast<size_t>(ds.cols), ' ');
+  if (resized) ds.pscreen[static_cast<size_t>(r)].cells.assign(static_cast<size_t>(ds.cols), Cell(' ', COLOR_TEXT));
 
   const Buffer* bp = wp->buffer;
   const char pad = current ? '-' : ' ';
@@ -97,7 +111,7 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
   const bool changed = bp->flags & BF_CHANGED;
   const bool hasFile = !bp->fileName.empty();
 
-  RowWriter w(row.text, ds.cols);
+  RowWriter w(ds.modeText);
   if (ds.backgroundRunning && !wp->next)
     w.put(SPINNER[ds.spinner & 3]);
   else
@@ -153,6 +167,15 @@ void modeline_build(EditorWindow* wp, bool current, bool resized) {
     if (current && wp->leftColumn == 0 && w.count() == RULER_COLUMN) w.put('|');
     w.put(wp->leftColumn == 0 && w.count() == bp->fillColumn ? marker : pad);
   }
+
+  // Laid out into cells only when the text differs from the row's last.
+  if (!resized && w.text() == row.built && row.cells.size() == static_cast<size_t>(ds.cols)) return;
+  row.built.assign(w.text());
+  std::vector<Cell>& cells = ds.scratch;
+  cells.clear();
+  text_cells(row.built, COLOR_MODE, 0, ds.cols, cells);
+  std::copy(cells.begin(), cells.end(), row.cells.begin());
+  std::fill(row.cells.begin() + static_cast<std::ptrdiff_t>(cells.size()), row.cells.end(), Cell(' ', COLOR_MODE));
 }
 
 }  // namespace quern

@@ -103,7 +103,7 @@ void row_attributes() {
         row.leftColumn = wp->leftColumn;
         int colour = line_colour(row.line);
         if (colour != row.colour) {
-          row.colour = colour;
+          recolour_row(row, colour);
           if (ds.showTouched) row.flags |= ROW_CHANGED | ROW_BUILT;
         }
         if (whole) row.flags |= ROW_WHOLE;
@@ -171,6 +171,20 @@ void scroll_bar_values() {
     ds.hbar = {1, len, wp->leftColumn};
   else
     ds.hbar = {1, 100, static_cast<int64_t>(static_cast<double>(wp->leftColumn) / static_cast<double>(len) * 100.0)};
+}
+
+// No command should leave a point inside a character; should one do so all
+// the same, the point goes to the end of that character.
+void align_points() {
+  if (!text_utf8()) return;
+  for_each_window([](EditorWindow* wp) {
+    Line* lp = wp->dotLine;
+    if (!lp || wp->dotOffset <= 0 || wp->dotOffset >= lp->used) return;
+    int32_t off = char_align(lp, wp->dotOffset, true);
+    if (off == wp->dotOffset) return;
+    wp->dotOffset = off;
+    wp->flags |= WF_MOVE;
+  });
 }
 
 }  // namespace
@@ -246,6 +260,7 @@ void update() {
   DisplayState& ds = dsp();
   if (!t.curwp) return;
   if (!screen_ready()) screen_open();
+  align_points();
   bool shown = false;
   if (ds.selectWord & (SELECT_KEYBOARD | SELECT_MATCH)) {
     if (t.curwp != ds.selWindow || t.curbp != ds.selBuffer || (ed().dispatch.thisFlags & CF_CHANGE)) {

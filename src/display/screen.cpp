@@ -2,6 +2,7 @@
 // row from a line, drawing a row against what is on the glass, the selection
 // highlight of a row, and the device layer that talks to the front end.
 #include <algorithm>
+#include <cstring>
 
 #include "display/display.h"
 #include "display/screen.h"
@@ -13,7 +14,7 @@ DisplayState& dsp() { return ed().display; }
 
 ScreenRow blank_row(int cols) {
   ScreenRow row;
-  row.text.assign(static_cast<size_t>(cols), ' ');
+  row.cells.assign(static_cast<size_t>(cols), Cell(' ', COLOR_TEXT));
   return row;
 }
 
@@ -90,6 +91,7 @@ void build_line_row(int r, const EditorWindow* wp, Line* lp) {
   if (r < 0 || r >= screen_text_rows()) return;
   ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
   row.line = lp;
+  row.built.clear();
   row.leftColumn = wp->leftColumn;
   row.colour = line_colour(lp);
   row.flags = ROW_CHANGED | ROW_BUILT;
@@ -98,30 +100,28 @@ void build_line_row(int r, const EditorWindow* wp, Line* lp) {
   // Cells left of the left column are skipped; cells past the right edge are
   // dropped, so a long line is cut without a mark.
   const int cols = ds.cols;
-  const int64_t left = wp->leftColumn;
-  int out = 0;
-  int64_t col = 0;
-  if (lp) {
-    // Far to the right in a long line: skip to the left column quickly.
-    int32_t start = 0;
-    while (col + 8 <= left && lp->used - start >= 8 && plain_eight(lp, start)) {
-      start += 8;
-      col += 8;
-    }
-    for (int32_t off = start; off < lp->used && out < cols; off = char_next(lp, off)) {
-      int w = char_width(lp, off, col);
-      if (col + w <= left) {
-        col += w;
-        continue;
-      }
-      for (int i = 0; i < w && out < cols; ++i, ++col)
-        if (col >= left) row.text[static_cast<size_t>(out++)] = char_cell(lp, off, i);
-    }
-  }
-  std::fill(row.text.begin() + out, row.text.end(), ' ');
+  int out = lp ? line_cells(lp, row.colour, wp->leftColumn, row.cells.data(), cols) : 0;
+  std::fill(row.cells.begin() + out, row.cells.end(), Cell(' ', row.colour));
+}
+
+void recolour_row(ScreenRow& row, int colour) {
+  row.colour = colour;
+  for (Cell& c : row.cells)
+    if (c.colour != COLOR_CONTROL) c.colour = static_cast<uint8_t>(colour);
 }
 
 namespace {
+
+// The first cell where two rows differ (their length when they agree).
+// Blocks of cells are compared whole first: most of a row seldom changes.
+size_t first_difference(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  constexpr size_t BLOCK = 8;
+  size_t i = 0;
+  while (i + BLOCK <= n && std::memcmp(&a[i], &b[i], BLOCK * sizeof(Cell)) == 0) i += BLOCK;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 // Draws a row whose line is (or was) part of the shown selection: the span
 // inside the selection in the highlight colour, the rest as usual.
@@ -130,7 +130,9 @@ void highlight_row(int r, const ScreenRow& old) {
   TextState& t = ed().text;
   ScreenRow& row = ds.vscreen[static_cast<size_t>(r)];
   Line* lp = row.line;
-  if ((row.flags & ROW_WHOLE) || row.text != old.text) lp->flags |= LINE_REPAINT;
+  if ((row.flags & ROW_WHOLE) || row.cells.size() != old.cells.size() ||
+      first_difference(row.cells, old.cells) != row.cells.size())
+    lp->flags |= LINE_REPAINT;
 
   const int base = line_colour(lp);
   const bool current = row.flags & ROW_CURRENT;
@@ -147,18 +149,10 @@ void highlight_row(int r, const ScreenRow& old) {
 
   move_cursor(r, 0);
   const int cols = ds.cols;
-  const int64_t left = row.leftColumn;
-  int out = 0;
-  int64_t col = 0;
-  for (int32_t off = 0; off < lp->used && out < cols; off = char_next(lp, off)) {
-    int w = char_width(lp, off, col);
-    set_colour(off >= from && off < to ? COLOR_SELECT : base);
-    for (int i = 0; i < w && out < cols; ++i, ++col) {
-      if (col < left) continue;
-      put_char(static_cast<uint8_t>(char_cell(lp, off, i)));
-      ++out;
-    }
-  }
+  std::vector<Cell>& cells = ds.scratch;
+  cells.resize(static_cast<size_t>(cols));
+  const int out = line_cells(lp, base, row.leftColumn, cells.data(), cols, from, to);
+  for (int i = 0; i < out; ++i) put_cell(cells[static_cast<size_t>(i)]);
   set_colour(base);
   if (out < cols) {
     move_cursor(r, out);
@@ -182,14 +176,15 @@ void draw_row(int r, const ScreenRow& old) {
   int oldColour = old.colour == COLOR_SELECT ? -1 : old.colour;
   size_t start = 0;
   if (!(row.flags & ROW_WHOLE) && row.colour == oldColour) {
-    auto diff = std::mismatch(row.text.begin(), row.text.end(), old.text.begin(), old.text.end());
-    start = static_cast<size_t>(diff.first - row.text.begin());
-    // One column back: the cell before a change is drawn again too.
+    start = first_difference(row.cells, old.cells);
+    // One column back: the cell before a change is drawn again too, and a
+    // wide character is drawn whole.
     if (start > 0) --start;
+    while (start > 0 && start < row.cells.size() && row.cells[start].is_covered()) --start;
   }
   move_cursor(r, static_cast<int>(start));
   set_colour(row.colour);
-  put_text(std::string_view(row.text).substr(start));
+  if (start < row.cells.size()) put_cells(std::span<const Cell>(row.cells).subspan(start));
 }
 
 void copy_row(int r) {
@@ -209,26 +204,16 @@ void move_cursor(int row, int col) {
 
 void set_colour(int colour) { dsp().colour = colour; }
 
-void put_char(int c) {
+void put_cell(const Cell& c) {
   DisplayState& ds = dsp();
-  if (c == '\b') {
-    if (ds.cursorCol > 1) --ds.cursorCol;
-    return;
-  }
-  if (c == '\r') {
-    ds.cursorCol = 0;
-    return;
-  }
   bool adjacent = ds.runRow == ds.cursorRow && ds.runCol + static_cast<int>(ds.run.size()) == ds.cursorCol;
-  if (!ds.run.empty() &&
-      (ds.run.size() >= static_cast<size_t>(MAX_SCREEN_COLS) || ds.colour != ds.runColour || !adjacent))
-    flush();
+  if (!ds.run.empty() && (ds.run.size() >= static_cast<size_t>(MAX_SCREEN_COLS) || !adjacent)) flush();
   if (ds.run.empty()) {
     ds.runRow = ds.cursorRow;
     ds.runCol = ds.cursorCol;
     ds.runColour = ds.colour;
   }
-  ds.run += static_cast<char>(c);
+  ds.run.push_back(c);
   if (++ds.cursorCol >= ds.cols) {
     ds.cursorCol = 0;
     ++ds.cursorRow;
@@ -238,14 +223,14 @@ void put_char(int c) {
 void flush() {
   DisplayState& ds = dsp();
   if (ds.run.empty()) return;
-  ed().fe().draw_text(ds.runRow, ds.runCol, ds.run, ds.runColour);
+  ed().fe().draw_cells(ds.runRow, ds.runCol, ds.run);
   ds.run.clear();
 }
 
-void put_text(std::string_view text) {
+void put_cells(std::span<const Cell> cells) {
   flush();
   DisplayState& ds = dsp();
-  if (!text.empty()) ed().fe().draw_text(ds.cursorRow, ds.cursorCol, text, ds.colour);
+  if (!cells.empty()) ed().fe().draw_cells(ds.cursorRow, ds.cursorCol, cells);
 }
 
 void erase_to_eol() {

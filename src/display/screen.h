@@ -18,6 +18,8 @@ int line_colour(const Line* lp);
 // Rebuilds row `r` of the virtual screen from `lp` (null: a blank row past
 // the end of the buffer) as window `wp` shows it.
 void build_line_row(int r, const EditorWindow* wp, Line* lp);
+// Gives a row another colour; control characters keep theirs.
+void recolour_row(ScreenRow& row, int colour);
 // Builds the mode line of `wp` into the row under its text rows.
 void modeline_build(EditorWindow* wp, bool current, bool resized);
 

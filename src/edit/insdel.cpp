@@ -63,6 +63,51 @@ bool has_mode(const Buffer* bp, MapIndex which) {
   return false;
 }
 
+namespace {
+
+// Bytes the `n` characters after the point take, a line end counting as one
+// character of one byte. `shortOf` when the buffer ends before n of them.
+int64_t bytes_ahead(int n, bool& shortOf) {
+  EditorWindow* wp = win();
+  Line* header = buf()->headerLine;
+  Line* lp = wp->dotLine;
+  int32_t off = wp->dotOffset;
+  int64_t bytes = 0;
+  shortOf = false;
+  for (; n > 0; --n) {
+    if (lp != header && off < lp->used) {
+      int32_t next = char_next(lp, off);
+      bytes += next - off;
+      off = next;
+    } else if (lp == header || lp->next == header) {
+      shortOf = true;
+      break;
+    } else {
+      ++bytes;
+      lp = lp->next;
+      off = 0;
+    }
+  }
+  return bytes;
+}
+
+// Bytes from the point forward to (`lp`, `off`), line ends counting one.
+int64_t bytes_to(Line* lp, int32_t off) {
+  EditorWindow* wp = win();
+  int64_t bytes = 0;
+  Line* at = wp->dotLine;
+  int32_t from = wp->dotOffset;
+  Line* header = buf()->headerLine;
+  while (at != lp && at != header) {
+    bytes += at->used - from + 1;
+    at = at->next;
+    from = 0;
+  }
+  return bytes + off - from;
+}
+
+}  // namespace
+
 int insert_indentation(int64_t col) {
   if (col <= 0) return TRUE;
   int64_t tabs = 0;
@@ -137,7 +182,11 @@ int delete_char(int flags, int n) {
     kill_protocol();
     mode = KILL_FORWARD;
   }
-  return line_delete(n, mode, true);
+  // Whole characters: a count is of characters, not bytes. When the buffer
+  // ends sooner, what there is goes and the delete fails at the end.
+  bool shortOf = false;
+  int64_t bytes = bytes_ahead(n, shortOf);
+  return line_delete(bytes + (shortOf ? 1 : 0), mode, true);
 }
 
 int delete_backward_char(int flags, int n) {
@@ -150,9 +199,12 @@ int delete_backward_char(int flags, int n) {
     kill_protocol();
     mode = KILL_BACKWARD;
   }
+  EditorWindow* wp = win();
+  Line* endLine = wp->dotLine;
+  int32_t endOffset = wp->dotOffset;
   int status = backward_char(FF_RAND, n);
   if (status != TRUE) return status;
-  return line_delete(n, mode, true);
+  return line_delete(bytes_to(endLine, endOffset), mode, true);
 }
 
 int delete_horizontal_space(int flags, int n) {
@@ -326,26 +378,29 @@ int transpose_chars(int flags, int n) {
   EditorWindow* wp = win();
   Line* lp = wp->dotLine;
   if (lp == bp->headerLine) return FALSE;
+  // Offsets are of whole characters: the two swapped may differ in length.
   int32_t d = wp->dotOffset;
   int32_t u = lp->used;
   int32_t s = d;
   if (ed().edit.tolbyTwiddle) {
     if (d == 0) return FALSE;
-    s = d - 1;
+    s = char_prev(lp, d);
   }
   bool advance = false;
   if (s == u) {
-    s = u - 1;
+    s = char_prev(lp, u);
     if (s <= 0) return FALSE;
   } else {
     if (s == 0) return FALSE;
     advance = true;
   }
+  const int32_t first = char_prev(lp, s);
+  const int32_t end = char_next(lp, s);
   UndoGroup group(!(flags & FF_RAND));
   if (!(flags & FF_RAND)) undo_begin();
-  if (advance) wp->dotOffset = std::min(d + 1, u);
+  if (advance) wp->dotOffset = d < u ? char_next(lp, d) : u;
   line_changed(WF_EDIT);
-  std::swap(lp->text()[s - 1], lp->text()[s]);
+  std::rotate(lp->text() + first, lp->text() + s, lp->text() + end);
   lp->flags = static_cast<uint8_t>((lp->flags & ~LINE_SELECTED) | LINE_TOUCHED);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 // file name.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/editor.h"
 #include "core/line.h"
 #include "core/undo.h"
+#include "display/display.h"
 #include "edit/answer.h"
 #include "edit/insdel.h"
 #include "edit/region.h"
@@ -24,8 +26,9 @@ namespace {
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-// Replaces the characters at the point in an overwrite-mode buffer; returns
-// how many of `text` it took (it stops at the end of the line).
+// Replaces the characters at the point in an overwrite-mode buffer, one
+// character of `text` for one of the line; returns how many bytes of `text`
+// it took (it stops at the end of the line).
 size_t overwrite(std::string_view text) {
   EditorWindow* wp = ed().text.curwp;
   Line* lp = wp->dotLine;
@@ -33,7 +36,17 @@ size_t overwrite(std::string_view text) {
   if (lp == ed().text.curbp->headerLine) return 0;
   while (done < text.size() && wp->dotOffset < lp->used) {
     if (done == 0) line_changed(WF_EDIT);
-    lp->text()[wp->dotOffset++] = static_cast<uint8_t>(text[done++]);
+    const size_t next = text_next(text, done);
+    const int32_t len = char_next(lp, wp->dotOffset) - wp->dotOffset;
+    std::string_view ch = text.substr(done, next - done);
+    if (static_cast<size_t>(len) == ch.size()) {
+      std::copy(ch.begin(), ch.end(), lp->text() + wp->dotOffset);
+      wp->dotOffset += len;
+    } else if (line_delete(len, KILL_NONE, false) != TRUE || line_insert_text(ch) != TRUE) {
+      break;
+    }
+    lp = wp->dotLine;
+    done = next;
   }
   if (done > 0) lp->flags = static_cast<uint8_t>((lp->flags & ~LINE_SELECTED) | LINE_TOUCHED);
   return done;

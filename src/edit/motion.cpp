@@ -2,6 +2,7 @@
 #include "edit/motion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/buffer.h"
@@ -9,8 +10,11 @@
 #include "core/line.h"
 #include "core/line_find.h"
 #include "core/undo.h"
+#include "dispatch/keys.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "display/scroll.h"
+#include "display/utf8.h"
 #include "edit/answer.h"
 #include "minibuffer/echo.h"
 
@@ -70,6 +74,47 @@ int append_lines(int flags, Line* last, int64_t k) {
   return status;
 }
 
+// The character at `offset` as what-cursor-position tells it in UTF-8: the
+// character itself (a control character by its key name, a byte that is no
+// UTF-8 as its escape), and its code points and bytes in hexadecimal.
+void describe_char(const Line* lp, int32_t offset, std::string& shown, std::string& code) {
+  char hex[8];
+  if (offset >= lp->used) {
+    shown = key_name('\n');
+    code = "U+000A, bytes 0A";
+    return;
+  }
+  const int32_t end = char_next(lp, offset);
+  std::string_view bytes(reinterpret_cast<const char*>(lp->text() + offset), static_cast<size_t>(end - offset));
+  std::string points;
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    int len = utf8_decode(bytes, i, cp);
+    if (len == 0) break;
+    if (!points.empty()) points += ' ';
+    points += code_point_name(cp);
+    i += static_cast<size_t>(len);
+  }
+  std::string list;
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, list.empty() ? "%02X" : " %02X", b);
+    list += hex;
+  }
+  const unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (points.empty()) {
+    shown = "\\x" + list;
+    code = "not UTF-8, byte " + list;
+    return;
+  }
+  if (first < 0x20 || first == 0x7F)
+    shown = key_name(first);
+  else if (char_cell(lp, offset, 0, 0, COLOR_TEXT).colour == COLOR_CONTROL)
+    shown = points;  // a character not shown as itself
+  else
+    shown = std::string(bytes);
+  code = points + ", bytes " + list;
+}
+
 }  // namespace
 
 bool keyboard_select_on() { return (ed().display.selectWord & SELECT_KEYBOARD) != 0; }
@@ -87,12 +132,18 @@ int forward_char(int flags, int n) {
   if (n < 0) return backward_char(flags, clamp_arg(-static_cast<long long>(n)));
   EditorWindow* wp = win();
   Line* header = buf()->headerLine;
+  const bool bytes = !text_utf8();
   while (n > 0) {
     Line* lp = wp->dotLine;
     if (lp != header && wp->dotOffset < lp->used) {
-      int32_t step = std::min(n, lp->used - wp->dotOffset);
-      wp->dotOffset += step;
-      n -= step;
+      if (bytes) {
+        int32_t step = std::min(n, lp->used - wp->dotOffset);
+        wp->dotOffset += step;
+        n -= step;
+      } else {
+        wp->dotOffset = char_next(lp, wp->dotOffset);
+        --n;
+      }
       continue;
     }
     if (lp == header || lp->next == header) {
@@ -110,11 +161,17 @@ int backward_char(int flags, int n) {
   if (n < 0) return forward_char(flags, clamp_arg(-static_cast<long long>(n)));
   EditorWindow* wp = win();
   Line* header = buf()->headerLine;
+  const bool bytes = !text_utf8();
   while (n > 0) {
     if (wp->dotOffset > 0) {
-      int32_t step = std::min(n, wp->dotOffset);
-      wp->dotOffset -= step;
-      n -= step;
+      if (bytes) {
+        int32_t step = std::min(n, wp->dotOffset);
+        wp->dotOffset -= step;
+        n -= step;
+      } else {
+        wp->dotOffset = char_prev(wp->dotLine, wp->dotOffset);
+        --n;
+      }
       continue;
     }
     Line* prev = wp->dotLine->prev;
@@ -233,11 +290,19 @@ int goto_char(int flags, int n) {
     echo_message("Line is too large for this CPU architecture!");
     return FALSE;
   }
-  if (v < 1 || v > win()->dotLine->used) {
+  // The count is of characters, which in UTF-8 may take several bytes each.
+  Line* lp = win()->dotLine;
+  int32_t offset = 0;
+  int64_t chars = 0;
+  while (chars < v && offset < lp->used) {
+    offset = char_next(lp, offset);
+    ++chars;
+  }
+  if (v < 1 || chars < v) {
     echo_message("Invalid character position in current line.");
     return FALSE;
   }
-  win()->dotOffset = static_cast<int32_t>(v);
+  win()->dotOffset = offset;
   return TRUE;
 }
 
@@ -316,7 +381,7 @@ int find_next_change(int flags, int n) {
   for (lp = lp->next; lp != header; lp = lp->next) {
     if (lp->flags & LINE_TOUCHED) {
       // The offset is kept where the new line is long enough for it.
-      put_dot(lp, std::min(wp->dotOffset, lp->used));
+      put_dot(lp, char_align(lp, std::min(wp->dotOffset, lp->used), false));
       return TRUE;
     }
   }
@@ -352,6 +417,15 @@ int what_cursor_position(int flags, int n) {
     lp = lp->next;
   }
   int64_t col = display_column(dot, wp->dotOffset) + 1;
+  if (text_utf8()) {
+    std::string shown;
+    std::string code;
+    describe_char(dot, wp->dotOffset, shown, code);
+    echo_message("Char: %s (%s)  point=%ld(%d) line=%ld  row=%d  col=%d",
+                 {shown, code, static_cast<long long>(point), static_cast<long long>(percent),
+                  static_cast<long long>(line_number(bp, dot)), row, static_cast<long long>(col)});
+    return TRUE;
+  }
   echo_message("Char: %c (0%o)  point=%ld(%d) line=%ld  row=%d  col=%d",
                {c, c, static_cast<long long>(point), static_cast<long long>(percent),
                 static_cast<long long>(line_number(bp, dot)), row, static_cast<long long>(col)});

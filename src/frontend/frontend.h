@@ -1,14 +1,51 @@
 // The interface every front end (window, terminal, headless) implements.
 // The core speaks only through it and never sees a toolkit.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quern {
 
-// Colour codes of screen cells.
-enum ColorCode { COLOR_TEXT = 0, COLOR_MODE = 1, COLOR_TOUCHED = 2, COLOR_SELECT = 3, COLOR_ECHO = 4 };
+// Colour codes of screen cells. Control characters and the escapes of bytes
+// that are no text are drawn in the control colour.
+enum ColorCode {
+  COLOR_TEXT = 0, COLOR_MODE = 1, COLOR_TOUCHED = 2, COLOR_SELECT = 3, COLOR_ECHO = 4, COLOR_CONTROL = 5
+};
+constexpr int COLOR_CODE_COUNT = 6;
+
+// One cell of the character grid: the text drawn in it (UTF-8: one printable
+// character with any combining marks that join it) and its colour code. A
+// wide character fills two cells; the second holds no text of its own.
+struct Cell {
+  static constexpr size_t CAPACITY = 14;
+  char text[CAPACITY];  // bytes past `len` are always zero, so cells compare whole
+  uint8_t len;
+  uint8_t colour;
+
+  Cell() : Cell(' ', COLOR_TEXT) {}
+  Cell(char c, int colour) {
+    // Two stores: the byte and its zeros, then the zeros, length and colour.
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t low = static_cast<unsigned char>(c);
+    const uint64_t high = (uint64_t{1} << 48) | (static_cast<uint64_t>(colour & 0xFF) << 56);
+    std::memcpy(text, &low, 8);
+    std::memcpy(text + 8, &high, 8);
+  }
+  // The right half of a wide character.
+  static Cell covered(int colour) {
+    Cell c(0, colour);
+    c.len = 0;
+    return c;
+  }
+  bool is_covered() const { return len == 0; }
+  std::string_view view() const { return {text, len}; }
+  friend bool operator==(const Cell& a, const Cell& b) { return std::memcmp(&a, &b, sizeof(Cell)) == 0; }
+};
+static_assert(sizeof(Cell) == 16);
 
 // Message box answers.
 constexpr int MB_YES = 6;
@@ -31,9 +68,10 @@ class FrontEnd {
   virtual int rows() const = 0;
   virtual int cols() const = 0;
 
-  // Drawing: a run of characters at a cell in a colour code; erase from a
-  // column to the end of the row; the caret.
-  virtual void draw_text(int row, int col, std::string_view text, int color) = 0;
+  // Drawing: a run of cells from a column on; erase from a column to the end
+  // of the row; the caret. A run never starts with the right half of a wide
+  // character, and a wide character's two cells always come together.
+  virtual void draw_cells(int row, int col, std::span<const Cell> cells) = 0;
   virtual void erase_to_eol(int row, int col, int color) = 0;
   virtual void place_caret(int row, int col) = 0;
   virtual void flush() {}

@@ -1,6 +1,8 @@
 // Headless front end.
 #include "frontend/headless.h"
 
+#include <algorithm>
+
 #include "frontend/input_queue.h"
 
 namespace quern {
@@ -12,6 +14,37 @@ void HeadlessFrontEnd::resize(int rows, int cols) {
   cols_ = cols;
   grid.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
   colors.assign(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), COLOR_TEXT));
+  wide_.assign(static_cast<size_t>(rows), {});
+}
+
+void HeadlessFrontEnd::fill(char c) {
+  for (int r = 0; r < rows_; ++r) {
+    grid[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), c);
+    wide_[static_cast<size_t>(r)].clear();
+  }
+}
+
+std::vector<Cell> HeadlessFrontEnd::cells(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  const std::vector<Cell>& wide = wide_[static_cast<size_t>(row)];
+  if (!wide.empty()) return wide;
+  std::vector<Cell> line;
+  for (int c = 0; c < cols_; ++c)
+    line.emplace_back(grid[static_cast<size_t>(row)][static_cast<size_t>(c)],
+                      colors[static_cast<size_t>(row)][static_cast<size_t>(c)]);
+  return line;
+}
+
+void HeadlessFrontEnd::store(int row, std::vector<Cell> line) {
+  std::string& text = grid[static_cast<size_t>(row)];
+  text.clear();
+  bool simple = true;
+  for (size_t c = 0; c < line.size(); ++c) {
+    text += line[c].view();
+    colors[static_cast<size_t>(row)][c] = line[c].colour;
+    simple = simple && line[c].len == 1;
+  }
+  wide_[static_cast<size_t>(row)] = simple ? std::vector<Cell>() : std::move(line);
 }
 
 bool HeadlessFrontEnd::wait_input(int timeout_ms) {
@@ -22,23 +55,49 @@ bool HeadlessFrontEnd::wait_input(int timeout_ms) {
   return false;
 }
 
-void HeadlessFrontEnd::draw_text(int row, int col, std::string_view text, int color) {
+void HeadlessFrontEnd::draw_cells(int row, int col, std::span<const Cell> run) {
   ++drawCalls;
-  if (row < 0 || row >= rows_) return;
-  for (size_t i = 0; i < text.size(); ++i) {
-    int c = col + static_cast<int>(i);
-    if (c < 0 || c >= cols_) continue;
-    grid[static_cast<size_t>(row)][static_cast<size_t>(c)] = text[i];
-    colors[static_cast<size_t>(row)][static_cast<size_t>(c)] = color;
+  if (row < 0 || row >= rows_ || run.empty()) return;
+  const bool narrow = std::all_of(run.begin(), run.end(), [](const Cell& c) { return c.len == 1; });
+  if (wide_[static_cast<size_t>(row)].empty() && narrow && col >= 0) {
+    // One byte per cell before and after: the row's text is patched in place.
+    std::string& text = grid[static_cast<size_t>(row)];
+    std::vector<int>& colour = colors[static_cast<size_t>(row)];
+    for (size_t i = 0; i < run.size() && col + static_cast<int>(i) < cols_; ++i) {
+      text[static_cast<size_t>(col) + i] = run[i].text[0];
+      colour[static_cast<size_t>(col) + i] = run[i].colour;
+    }
+    return;
   }
+  std::vector<Cell> line = cells(row);
+  auto at = [&](int c) -> Cell& { return line[static_cast<size_t>(c)]; };
+  // A wide character whose right half is overwritten loses its left half too.
+  if (col > 0 && col < cols_ && at(col).is_covered()) at(col - 1) = Cell(' ', at(col - 1).colour);
+  int c = col;
+  for (const Cell& cell : run) {
+    if (c >= 0 && c < cols_) at(c) = cell;
+    ++c;
+  }
+  // ... and one whose left half is overwritten loses its right half.
+  if (c >= 0 && c < cols_ && at(c).is_covered()) at(c) = Cell(' ', at(c).colour);
+  store(row, std::move(line));
 }
 
 void HeadlessFrontEnd::erase_to_eol(int row, int col, int color) {
   if (row < 0 || row >= rows_) return;
-  for (int c = col < 0 ? 0 : col; c < cols_; ++c) {
-    grid[static_cast<size_t>(row)][static_cast<size_t>(c)] = ' ';
-    colors[static_cast<size_t>(row)][static_cast<size_t>(c)] = color;
+  col = col < 0 ? 0 : col;
+  if (wide_[static_cast<size_t>(row)].empty()) {
+    for (int c = col; c < cols_; ++c) {
+      grid[static_cast<size_t>(row)][static_cast<size_t>(c)] = ' ';
+      colors[static_cast<size_t>(row)][static_cast<size_t>(c)] = color;
+    }
+    return;
   }
+  std::vector<Cell> line = cells(row);
+  if (col > 0 && col < cols_ && line[static_cast<size_t>(col)].is_covered())
+    line[static_cast<size_t>(col - 1)] = Cell(' ', line[static_cast<size_t>(col - 1)].colour);
+  for (int c = col; c < cols_; ++c) line[static_cast<size_t>(c)] = Cell(' ', color);
+  store(row, std::move(line));
 }
 
 void HeadlessFrontEnd::place_caret(int row, int col) {

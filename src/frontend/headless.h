@@ -16,7 +16,7 @@ class HeadlessFrontEnd : public FrontEnd {
   bool wait_input(int timeout_ms) override;
   int rows() const override { return rows_; }
   int cols() const override { return cols_; }
-  void draw_text(int row, int col, std::string_view text, int color) override;
+  void draw_cells(int row, int col, std::span<const Cell> cells) override;
   void erase_to_eol(int row, int col, int color) override;
   void place_caret(int row, int col) override;
   void beep() override { ++beeps; }
@@ -25,10 +25,18 @@ class HeadlessFrontEnd : public FrontEnd {
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
 
   void resize(int rows, int cols);
+  // Puts `c` into every cell, to tell afterwards which cells were drawn.
+  void fill(char c);
 
-  // What was drawn: one string per row, and one colour code per cell.
+  // What was drawn, as a terminal keeps it: each row's text (the cells'
+  // texts one after another: the right half of a wide character adds
+  // nothing, so an ASCII row has one byte per column) and one colour code
+  // per cell. Half of a wide character that something else overwrote
+  // becomes a blank, as on a terminal.
   std::vector<std::string> grid;
   std::vector<std::vector<int>> colors;
+  // The cells of a row.
+  std::vector<Cell> cells(int row) const;
   int caretRow = 0;
   int caretCol = 0;
   int beeps = 0;
@@ -44,8 +52,14 @@ class HeadlessFrontEnd : public FrontEnd {
   std::function<void()> onIdle;
 
  private:
+  // Writes a row's cells back into `grid` and `colors`.
+  void store(int row, std::vector<Cell> line);
+
   int rows_;
   int cols_;
+  // The cells of rows that hold a cell of more or less than one byte; a row
+  // of one-byte cells has none here and lives in `grid` and `colors` alone.
+  std::vector<std::vector<Cell>> wide_;
 };
 
 }  // namespace quern

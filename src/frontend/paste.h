@@ -5,6 +5,8 @@
 
 namespace quern {
 
-int paste_text(std::string_view text);
+// `fromUtf8`: the text came in UTF-8 (a UTF-8 terminal's paste) and is
+// first put into the text's character set.
+int paste_text(std::string_view text, bool fromUtf8 = false);
 
 }  // namespace quern

@@ -54,16 +54,19 @@ std::string visible(std::string_view s) {
   return out;
 }
 
-// Draws `text` on the echo row; the last column is never written.
-void draw_row(std::string_view text) {
+// Draws `text` on the echo row from its column `skip` on; the last column
+// is never written.
+void draw_row(std::string_view text, int64_t skip = 0) {
   FrontEnd& fe = ed().fe();
   int limit = std::max(echo_cols() - 1, 0);
-  std::string_view part = text.substr(0, std::min(text.size(), static_cast<size_t>(limit)));
+  std::vector<Cell> cells;
+  text_cells(text, COLOR_ECHO, std::max<int64_t>(skip, 0), limit, cells);
   int row = echo_row();
-  if (!part.empty()) fe.draw_text(row, 0, part, COLOR_ECHO);
-  fe.erase_to_eol(row, static_cast<int>(part.size()), COLOR_TEXT);
+  if (!cells.empty()) fe.draw_cells(row, 0, cells);
+  fe.erase_to_eol(row, static_cast<int>(cells.size()), COLOR_TEXT);
   fe.flush();
-  echo().shown = std::string(part);
+  echo().shown = std::string(text);
+  echo().shownSkip = skip;
 }
 
 // Shows a finished message: collected in quiet mode, drawn otherwise.
@@ -182,11 +185,11 @@ void echo_prompt_line(std::string_view text, int first, int caret) {
   e.text = visible(text);
   e.garbaged = true;
   echo_redraw(first);
-  // The caret counts display columns: a control character takes two.
-  int col = 0;
-  for (int i = first; i < caret && i < static_cast<int>(text.size()); ++i)
-    col += static_cast<unsigned char>(text[static_cast<size_t>(i)]) < 0x20 ? 2 : 1;
-  ed().fe().place_caret(echo_row(), col);
+  // The caret counts display columns: a control character takes two, a wide
+  // character two.
+  size_t upto = static_cast<size_t>(std::clamp(caret, 0, static_cast<int>(text.size())));
+  int64_t col = text_columns(visible(text.substr(0, upto))) - first;
+  ed().fe().place_caret(echo_row(), static_cast<int>(std::max<int64_t>(col, 0)));
   ed().fe().flush();
 }
 
@@ -197,11 +200,9 @@ void echo_garbage() { echo().garbaged = true; }
 void echo_redraw(int first) {
   EchoState& e = echo();
   if (e.quiet) return;
-  size_t from = first < 0 ? 0 : std::min(static_cast<size_t>(first), e.text.size());
-  std::string_view wanted = std::string_view(e.text).substr(from);
-  if (!e.garbaged && wanted.substr(0, std::min(wanted.size(), static_cast<size_t>(std::max(echo_cols() - 1, 0)))) == e.shown)
-    return;
-  draw_row(wanted);
+  int64_t skip = std::max(first, 0);
+  if (!e.garbaged && e.text == e.shown && skip == e.shownSkip) return;
+  draw_row(e.text, skip);
   e.garbaged = false;
 }
 
@@ -222,13 +223,14 @@ int ask_char(std::string_view prompt, int low, int high, bool beepOnBad) {
   update_changed_windows();
   echo_text(prompt);
   int cols = echo_cols();
+  int width = static_cast<int>(std::min<int64_t>(text_columns(e.text), INT32_MAX));
   int first = 0;
-  if (static_cast<int>(e.text.size()) > cols - 1) {
-    first = static_cast<int>(e.text.size()) - cols + 1;
+  if (width > cols - 1) {
+    first = width - cols + 1;
     echo_redraw(first);
   }
   // The cursor waits after the question.
-  ed().fe().place_caret(echo_row(), static_cast<int>(e.text.size()) - first);
+  ed().fe().place_caret(echo_row(), width - first);
   ed().fe().flush();
   int result;
   for (;;) {
@@ -245,7 +247,12 @@ int ask_char(std::string_view prompt, int low, int high, bool beepOnBad) {
     if (key == KEY_ESC) {
       // ESC and the next key make one Meta key, read after the question.
       int next = key_read(false);
-      put_back(next | KEY_META);
+      if (is_char_key(next)) {
+        put_back(KEY_ESC);
+        put_back(next);
+      } else {
+        put_back(next | KEY_META);
+      }
       drain_input(false);
       if (beepOnBad) beep();
       continue;

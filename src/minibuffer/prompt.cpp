@@ -2,6 +2,7 @@
 #include "minibuffer/prompt.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/charclass.h"
 #include "core/editor.h"
@@ -9,6 +10,7 @@
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/completion.h"
@@ -30,7 +32,8 @@ struct Prompt {
 
   void redraw() {
     int cols = ed().fe().cols();
-    int d = static_cast<int>(text.size() + cursor);
+    // Columns, not bytes: a wide character takes two.
+    int d = static_cast<int>(std::min<int64_t>(text_columns(text + answer.substr(0, cursor)), INT32_MAX));
     if (d < cols - 1)
       firstShown = 0;
     else if (d - firstShown >= cols - 1)
@@ -38,13 +41,22 @@ struct Prompt {
     echo_prompt_line(text + answer, firstShown, static_cast<int>(text.size() + cursor));
   }
 
+  // Inserts a typed key: a byte, or a character's bytes in the text's
+  // character set.
   void insert(int key) {
-    if (answer.size() + 2 >= limit) {
+    std::string bytes;
+    if (!typed_char_bytes(key, bytes) || answer.size() + bytes.size() + 1 >= limit) {
       beep();
       return;
     }
-    answer.insert(answer.begin() + static_cast<std::ptrdiff_t>(cursor), static_cast<char>(key));
-    ++cursor;
+    answer.insert(cursor, bytes);
+    cursor += bytes.size();
+  }
+  void left() {
+    if (cursor > 0) cursor = text_prev(answer, cursor);
+  }
+  void right() {
+    if (cursor < answer.size()) cursor = text_next(answer, cursor);
   }
 
   void delete_word_before() {
@@ -240,7 +252,12 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
       key = key_read(false);
       if (!is_queued_command_key(key)) {
         // ESC and the next key make one Meta key, which runs after the prompt.
-        put_back(key | KEY_META);
+        if (is_char_key(key)) {
+          put_back(KEY_ESC);
+          put_back(key);
+        } else {
+          put_back(key | KEY_META);
+        }
         drain_input(false);
         continue;
       }
@@ -248,7 +265,7 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
     if (key == CTRL('Q') || key == KEY_C_BACKSLASH || key == 0x1C) {
       int literal = key_read(false);
       if (!is_queued_command_key(literal)) {
-        if (literal < 0x100) p.insert(literal); else beep();
+        if (literal < 0x100 || is_char_key(literal)) p.insert(literal); else beep();
         continue;
       }
       key = literal;
@@ -266,13 +283,20 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
     switch (key) {
       case CTRL('A'): case KEY_HOME: p.cursor = 0; break;
       case CTRL('E'): case KEY_END: p.cursor = p.answer.size(); break;
-      case CTRL('B'): case KEY_LEFT: if (p.cursor > 0) --p.cursor; break;
-      case CTRL('F'): case KEY_RIGHT: if (p.cursor < p.answer.size()) ++p.cursor; break;
+      case CTRL('B'): case KEY_LEFT: p.left(); break;
+      case CTRL('F'): case KEY_RIGHT: p.right(); break;
       case CTRL('D'): case KEY_DELETE:
-        if (p.cursor < p.answer.size()) p.answer.erase(p.cursor, 1); else beep();
+        if (p.cursor < p.answer.size())
+          p.answer.erase(p.cursor, text_next(p.answer, p.cursor) - p.cursor);
+        else
+          beep();
         break;
       case KEY_BACKSPACE: case CTRL('H'): case 0x7F:
-        if (p.cursor > 0) p.answer.erase(--p.cursor, 1);
+        if (p.cursor > 0) {
+          size_t from = text_prev(p.answer, p.cursor);
+          p.answer.erase(from, p.cursor - from);
+          p.cursor = from;
+        }
         break;
       case CTRL('K'): p.answer.erase(p.cursor); break;
       case CTRL('U'): case CTRL('X'):
@@ -296,7 +320,7 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
         return finish(PROMPT_ANSWERED);
       case KREFRESH: echo_garbage(); break;
       default:
-        if (key < 0x100) p.insert(key); else beep();
+        if (key < 0x100 || is_char_key(key)) p.insert(key); else beep();
     }
   }
 }

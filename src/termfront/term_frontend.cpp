@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "dispatch/keys.h"
+#include "display/display.h"
+#include "display/utf8.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_screen.h"
 #include "termfront/term_signals.h"
@@ -61,7 +63,7 @@ bool TermFrontEnd::start(std::string& error) {
               starts_with(term, "cons"));
   utf8_ = screen_->utf8();
   decoder_ = TermKeyDecoder(screen_->backspace_byte(),
-                            starts_with(term, "rxvt") ? TermFlavor::Rxvt : TermFlavor::Standard);
+                            starts_with(term, "rxvt") ? TermFlavor::Rxvt : TermFlavor::Standard, utf8_);
   // The same variable curses users already set for this delay.
   if (const char* delay = std::getenv("ESCDELAY"); delay && *delay)
     escape_delay_ms_ = std::clamp(std::atoi(delay), 0, 1000);
@@ -101,10 +103,10 @@ void TermFrontEnd::write_raw(std::string_view bytes) {
 int TermFrontEnd::rows() const { return std::clamp(screen_->rows(), 1, MAX_ROWS); }
 int TermFrontEnd::cols() const { return std::clamp(screen_->cols(), 1, MAX_COLS); }
 
-void TermFrontEnd::draw_text(int row, int col, std::string_view text, int color) {
+void TermFrontEnd::draw_cells(int row, int col, std::span<const Cell> cells) {
   if (row >= MAX_ROWS || col >= MAX_COLS) return;
-  if (col >= 0 && text.size() > static_cast<size_t>(MAX_COLS - col)) text = text.substr(0, MAX_COLS - col);
-  screen_->draw(row, col, text, color);
+  if (col >= 0 && cells.size() > static_cast<size_t>(MAX_COLS - col)) cells = cells.first(MAX_COLS - col);
+  screen_->draw(row, col, cells);
   dirty_ = true;
 }
 
@@ -133,18 +135,24 @@ void TermFrontEnd::set_title(std::string_view title) {
   if (!titles_) return;
   std::string osc = "\x1b]2;";
   size_t kept = 0;
-  for (unsigned char c : title) {
-    if (++kept > 200) break;
-    // Control bytes could end the string early and smuggle in a command.
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-    if (c < 0x80) {
-      osc += static_cast<char>(c);
-    } else if (utf8_) {
-      osc += static_cast<char>(0xC0 | (c >> 6));
-      osc += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      osc += '?';
+  const bool utf8Text = text_utf8();
+  for (size_t i = 0; i < title.size() && ++kept <= 200;) {
+    // The title is text in the editor's character set: a code point each.
+    char32_t cp = static_cast<unsigned char>(title[i]);
+    int len = utf8Text ? utf8_decode(title, i, cp) : 1;
+    if (len == 0) {
+      cp = '?';
+      len = 1;
     }
+    i += static_cast<size_t>(len);
+    // Control characters could end the string early and smuggle in a command.
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+    if (cp < 0x80)
+      osc += static_cast<char>(cp);
+    else if (utf8_)
+      utf8_append(osc, cp);
+    else
+      osc += '?';
   }
   osc += '\a';
   write_raw(osc);
@@ -301,11 +309,12 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
 
   auto draw_question = [&] {
     const int row = rows() - 1;
-    const size_t room = static_cast<size_t>(std::max(0, cols() - 1));
-    std::string line = question.substr(0, room > hint.size() ? room - hint.size() : 0);
-    line += hint;
-    line.resize(std::min(line.size(), room));
-    screen_->draw(row, 0, line, COLOR_ECHO);
+    const int room = std::max(0, cols() - 1);
+    // The question as the echo line shows text, cut so that the hint fits.
+    std::vector<Cell> line;
+    text_cells(question, COLOR_ECHO, 0, std::max(0, room - static_cast<int>(hint.size())), line);
+    text_cells(hint, COLOR_ECHO, 0, room - static_cast<int>(line.size()), line);
+    screen_->draw(row, 0, line);
     screen_->erase_to_eol(row, static_cast<int>(line.size()), COLOR_ECHO);
     screen_->show(row, static_cast<int>(line.size()));
   };

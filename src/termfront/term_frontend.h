@@ -27,7 +27,7 @@ class TermFrontEnd : public FrontEnd {
   bool wait_input(int timeout_ms) override;
   int rows() const override;
   int cols() const override;
-  void draw_text(int row, int col, std::string_view text, int color) override;
+  void draw_cells(int row, int col, std::span<const Cell> cells) override;
   void erase_to_eol(int row, int col, int color) override;
   void place_caret(int row, int col) override;
   void flush() override;
@@ -54,6 +54,9 @@ class TermFrontEnd : public FrontEnd {
   // poll() events that came. A handler may unwatch any descriptor.
   void watch_descriptor(int fd, short events, std::function<void(short revents)> handler);
   void unwatch_descriptor(int fd);
+
+  // The terminal's locale is UTF-8: typed characters and pastes come in UTF-8.
+  bool utf8() const { return utf8_; }
 
  private:
   TermFrontEnd();

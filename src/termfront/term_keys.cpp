@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dispatch/keys.h"
+#include "display/utf8.h"
 
 namespace quern {
 
@@ -222,13 +223,14 @@ void TermKeyDecoder::feed(std::string_view bytes, std::vector<TermEvent>& out) {
         } else {
           // ESC ESC x is M-ESC then x: the command loop reads either
           // spelling as the same ESC ESC x.
-          if (alt_) {
+          const bool alt = alt_;
+          reset();
+          if (alt) {
             out.push_back(TermEvent::key(M(KEY_ESC)));
             ground_byte(b, false, out);
           } else {
             ground_byte(b, true, out);
           }
-          reset();
         }
         break;
       case State::Paste:
@@ -246,12 +248,56 @@ void TermKeyDecoder::feed(std::string_view bytes, std::vector<TermEvent>& out) {
       case State::Discard:
         sequence_byte(b, out);
         break;
+      case State::Utf8:
+        utf8_byte(b, out);
+        break;
     }
   }
   paste_flush(out);
 }
 
+void TermKeyDecoder::utf8_byte(unsigned char b, std::vector<TermEvent>& out) {
+  if (!utf8_continuation(b)) {
+    // Not what the character needs: what came so far are bytes of their
+    // own, and this byte starts afresh.
+    utf8_flush(out);
+    std::string_view again(reinterpret_cast<const char*>(&b), 1);
+    feed(again, out);
+    return;
+  }
+  char_ += static_cast<char>(b);
+  if (char_.size() < char_length_) return;
+  char32_t cp;
+  if (utf8_decode(char_, 0, cp) != static_cast<int>(char_.size())) {
+    utf8_flush(out);
+    return;
+  }
+  if (char_meta_) out.push_back(TermEvent::key(KEY_ESC));
+  out.push_back(TermEvent::key(char_key(cp)));
+  char_.clear();
+  reset();
+}
+
+void TermKeyDecoder::utf8_flush(std::vector<TermEvent>& out) {
+  bool meta = char_meta_;
+  for (unsigned char c : char_) {
+    out.push_back(TermEvent::key(meta ? M(c) : c));
+    meta = false;
+  }
+  char_.clear();
+  reset();
+}
+
 void TermKeyDecoder::ground_byte(unsigned char b, bool meta, std::vector<TermEvent>& out) {
+  // The first byte of a UTF-8 character: the rest follows.
+  const size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (utf8_ && length > 0) {
+    state_ = State::Utf8;
+    char_.assign(1, static_cast<char>(b));
+    char_length_ = length;
+    char_meta_ = meta;
+    return;
+  }
   if (b == backspace_byte_) {
     out.push_back(resolve(TermKey::Backspace, meta ? MOD_ALT : 0));
     return;
@@ -393,6 +439,9 @@ void TermKeyDecoder::time_out(std::vector<TermEvent>& out) {
     case State::ConsoleFn:
     case State::Discard:
       break;  // a sequence cut short: dropped
+    case State::Utf8:
+      utf8_flush(out);
+      return;
     case State::Ground:
     case State::Paste:
       return;  // nothing pending, or inside a paste, which has no time limit

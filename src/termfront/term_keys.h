@@ -32,8 +32,11 @@ class TermKeyDecoder {
   // `backspace_byte` is the byte the terminal's Backspace key sends: 0x7F on
   // nearly every current terminal (then 0x08 stays C-h), or 0x08 on the few
   // set up the old way (then 0x7F stays DEL and C-h cannot be told apart).
-  explicit TermKeyDecoder(int backspace_byte = 0x7F, TermFlavor flavor = TermFlavor::Standard)
-      : backspace_byte_(backspace_byte), flavor_(flavor) {}
+  // `utf8`: the terminal sends characters beyond ASCII as UTF-8; each comes
+  // out as one key (KEY_CHAR and its code point). Otherwise, and for bytes
+  // that are no valid UTF-8, every byte is a key of its own.
+  explicit TermKeyDecoder(int backspace_byte = 0x7F, TermFlavor flavor = TermFlavor::Standard, bool utf8 = false)
+      : backspace_byte_(backspace_byte), flavor_(flavor), utf8_(utf8) {}
 
   // Decodes `bytes`, appending what they complete to `out`. A sequence cut
   // between two calls is carried over.
@@ -54,9 +57,12 @@ class TermKeyDecoder {
   bool in_paste() const { return state_ == State::Paste; }
 
  private:
-  enum class State : uint8_t { Ground, Esc, Csi, Ss3, ConsoleFn, Discard, Paste };
+  enum class State : uint8_t { Ground, Esc, Csi, Ss3, ConsoleFn, Discard, Paste, Utf8 };
 
   void ground_byte(unsigned char b, bool meta, std::vector<TermEvent>& out);
+  void utf8_byte(unsigned char b, std::vector<TermEvent>& out);
+  // A sequence cut short: its bytes go out as keys of their own.
+  void utf8_flush(std::vector<TermEvent>& out);
   void sequence_byte(unsigned char b, std::vector<TermEvent>& out);
   void finish_sequence(std::vector<TermEvent>& out);
   void paste_byte(unsigned char b);
@@ -69,12 +75,16 @@ class TermKeyDecoder {
 
   int backspace_byte_;
   TermFlavor flavor_;
+  bool utf8_;
   State state_ = State::Ground;
   bool alt_ = false;      // an ESC came before the ESC that opened the sequence
   std::string seq_;       // the sequence so far, without its ESC ("[1;5A")
   std::string paste_;     // pasted text not yet handed out
   size_t paste_end_ = 0;  // how much of the end marker has been matched
   bool paste_cr_ = false; // the last pasted byte was CR (a CR LF is one line end)
+  std::string char_;      // the bytes of a UTF-8 character so far
+  size_t char_length_ = 0;
+  bool char_meta_ = false;  // an ESC came before it
 };
 
 }  // namespace quern

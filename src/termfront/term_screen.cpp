@@ -15,13 +15,14 @@
 #include <cwchar>
 #include <vector>
 
+#include "display/utf8.h"
 #include "frontend/frontend.h"
 
 namespace quern {
 
 namespace {
 
-constexpr int COLOR_CODES = 5;
+constexpr int COLOR_CODES = COLOR_CODE_COUNT;
 
 // A terminfo string without its "$<n>" padding, which only tputs understands.
 std::string capability(const char* name) {
@@ -57,10 +58,9 @@ std::vector<std::string> terminal_types() {
 
 struct TermScreen::State {
   SCREEN* screen = nullptr;
-  std::array<wchar_t, 256> glyph{};
+  std::array<wchar_t, 128> glyph{};
   std::array<attr_t, COLOR_CODES> attr{};
   std::array<short, COLOR_CODES> pair{};
-  std::vector<cchar_t> cells;  // reused by draw()
   std::vector<cchar_t> saved;
   int saved_row = -1;
   int backspace = 0x7F;
@@ -103,8 +103,9 @@ bool TermScreen::open(std::string& error) {
   leaveok(stdscr, FALSE);
   curs_set(1);
 
-  // Text, mode line (inverse), touched lines, selection (inverse), echo line.
-  s_->attr = {A_NORMAL, A_REVERSE, A_NORMAL, A_REVERSE, A_NORMAL};
+  // Text, mode line (inverse), touched lines, selection (inverse), echo
+  // line, control characters and escapes.
+  s_->attr = {A_NORMAL, A_REVERSE, A_NORMAL, A_REVERSE, A_NORMAL, A_BOLD};
   if (has_colors()) {
     start_color();
     short fg = -1, bg = -1;
@@ -112,7 +113,7 @@ bool TermScreen::open(std::string& error) {
       fg = COLOR_WHITE;
       bg = COLOR_BLACK;
     }
-    const short foreground[COLOR_CODES] = {fg, fg, COLOR_BLUE, fg, COLOR_RED};
+    const short foreground[COLOR_CODES] = {fg, fg, COLOR_BLUE, fg, COLOR_RED, COLOR_MAGENTA};
     for (short i = 0; i < COLOR_CODES; ++i) {
       init_pair(i + 1, foreground[i], bg);
       s_->pair[i] = i + 1;
@@ -121,10 +122,7 @@ bool TermScreen::open(std::string& error) {
     s_->attr[COLOR_TOUCHED] = A_BOLD;
   }
 
-  for (int b = 0; b < 256; ++b) {
-    const bool shown = (b >= 0x20 && b < 0x7F) || (b >= 0xA0 && wcwidth(static_cast<wchar_t>(b)) == 1);
-    s_->glyph[b] = shown ? static_cast<wchar_t>(b) : L'?';
-  }
+  for (int b = 0; b < 128; ++b) s_->glyph[b] = b >= 0x20 && b < 0x7F ? static_cast<wchar_t>(b) : L'?';
 
   const cc_t erase = original_.c_cc[VERASE];
   if (erase == 0x08 || erase == 0x7F) {
@@ -161,28 +159,71 @@ void TermScreen::resize() {
   s_->saved_row = -1;
 }
 
-void TermScreen::draw(int row, int col, std::string_view text, int color) {
+namespace {
+
+// The wide characters of a cell: a printable character and the marks that
+// join it, or nothing when the terminal's locale cannot show them in
+// `width` cells. Cells are UTF-8 whatever the locale; wchar_t holds code
+// points in every locale of the C library we use.
+bool cell_glyph(const Cell& cell, int width, std::array<wchar_t, CCHARW_MAX + 1>& wc) {
+  const std::string_view text = cell.view();
+  size_t n = 0;
+  for (size_t at = 0; at < text.size() && n < CCHARW_MAX;) {
+    char32_t cp;
+    const int len = utf8_decode(text, at, cp);
+    if (len == 0) return false;
+    const auto c = static_cast<wchar_t>(cp);
+    const int w = wcwidth(c);
+    if (n == 0 ? w != width : w != 0) return false;
+    wc[n++] = c;
+    at += static_cast<size_t>(len);
+  }
+  wc[n] = L'\0';
+  return n > 0;
+}
+
+}  // namespace
+
+void TermScreen::draw(int row, int col, std::span<const Cell> cells) {
   if (!s_->screen || row < 0 || row >= LINES) return;
-  if (col < 0) {
-    text.remove_prefix(std::min<size_t>(text.size(), static_cast<size_t>(-col)));
-    col = 0;
+  // Every cell is placed at its own column: a run written in one call lets
+  // curses tidy up the halves of wide characters it overwrites in ways that
+  // can take the new ones apart.
+  cchar_t cc;
+  std::array<wchar_t, CCHARW_MAX + 1> wc{};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c < 0) continue;
+    if (c >= COLS) break;
+    const Cell& cell = cells[i];
+    if (cell.is_covered()) continue;  // drawn with the wide character before it
+    const int color = cell.colour < COLOR_CODES ? cell.colour : COLOR_TEXT;
+    const int width = i + 1 < cells.size() && cells[i + 1].is_covered() ? 2 : 1;
+    bool shown;
+    if (cell.len == 1 && static_cast<unsigned char>(cell.text[0]) < 0x80) {
+      wc[0] = s_->glyph[static_cast<unsigned char>(cell.text[0])];
+      wc[1] = L'\0';
+      shown = true;
+    } else {
+      shown = (width == 1 || c + 1 < COLS) && cell_glyph(cell, width, wc);
+    }
+    if (!shown) {
+      // Cells stay in line even so: one '?' for each.
+      const wchar_t q[2] = {L'?', L'\0'};
+      setcchar(&cc, q, s_->attr[color], s_->pair[color], nullptr);
+      for (int k = 0; k < width && c + k < COLS; ++k) mvwadd_wch(stdscr, row, c + k, &cc);
+      continue;
+    }
+    setcchar(&cc, wc.data(), s_->attr[color], s_->pair[color], nullptr);
+    mvwadd_wch(stdscr, row, c, &cc);
   }
-  if (col >= COLS) return;
-  const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(COLS - col));
-  if (n == 0) return;
-  if (color < 0 || color >= COLOR_CODES) color = COLOR_TEXT;
-  s_->cells.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const wchar_t wc[2] = {s_->glyph[static_cast<unsigned char>(text[i])], L'\0'};
-    setcchar(&s_->cells[i], wc, s_->attr[color], s_->pair[color], nullptr);
-  }
-  mvadd_wchnstr(row, col, s_->cells.data(), static_cast<int>(n));
 }
 
 void TermScreen::erase_to_eol(int row, int col, int color) {
   if (!s_->screen || col >= COLS) return;
   col = std::max(col, 0);
-  draw(row, col, std::string(static_cast<size_t>(COLS - col), ' '), color);
+  std::vector<Cell> blanks(static_cast<size_t>(COLS - col), Cell(' ', color));
+  draw(row, col, blanks);
 }
 
 void TermScreen::show(int caret_row, int caret_col) {

@@ -4,8 +4,11 @@
 #include <termios.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "frontend/frontend.h"
 
 namespace quern {
 
@@ -27,9 +30,10 @@ class TermScreen {
   // Adopts the terminal's current size and blanks every cell.
   void resize();
 
-  // Bytes are shown one per cell: 0xA0 and up as their Latin-1 character
-  // where the locale can show it, other unprintable bytes as '?'.
-  void draw(int row, int col, std::string_view text, int color);
+  // Draws cells with the wide-character calls, each at its own column. A
+  // character the terminal's locale cannot show (or would give another
+  // width than the editor did) shows as '?' in each of its cells.
+  void draw(int row, int col, std::span<const Cell> cells);
   void erase_to_eol(int row, int col, int color);
   // Sends what changed and leaves the terminal cursor at the cell.
   void show(int caret_row, int caret_col);

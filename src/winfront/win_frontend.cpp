@@ -144,8 +144,8 @@ bool WinFrontEnd::focused() const { return window_->isActiveWindow(); }
 int WinFrontEnd::rows() const { return std::min(window_->grid()->rows(), MAX_ROWS); }
 int WinFrontEnd::cols() const { return std::min(window_->grid()->cols(), MAX_COLS); }
 
-void WinFrontEnd::draw_text(int row, int col, std::string_view text, int color) {
-  window_->grid()->draw_text(row, col, text, color);
+void WinFrontEnd::draw_cells(int row, int col, std::span<const Cell> cells) {
+  window_->grid()->draw_cells(row, col, cells);
 }
 
 void WinFrontEnd::erase_to_eol(int row, int col, int color) { window_->grid()->erase_to_eol(row, col, color); }

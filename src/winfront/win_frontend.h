@@ -28,7 +28,7 @@ class WinFrontEnd : public FrontEnd {
   bool wait_input(int timeout_ms) override;
   int rows() const override;
   int cols() const override;
-  void draw_text(int row, int col, std::string_view text, int color) override;
+  void draw_cells(int row, int col, std::span<const Cell> cells) override;
   void erase_to_eol(int row, int col, int color) override;
   void place_caret(int row, int col) override;
   void flush() override;

@@ -96,15 +96,10 @@ int function_code(int i, Mods m) {
   return i < 10 ? KEY_F1 + i : (i == 10 ? KEY_F11 : KEY_F12);
 }
 
-void append_char(std::vector<int>& out, char32_t c, const KeyOptions& options) {
-  if (c < 0x80) {
-    out.push_back(static_cast<int>(c));
-  } else if (options.utf8) {
-    const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
-    for (char b : bytes) out.push_back(static_cast<unsigned char>(b));
-  } else if (c < 0x100) {
-    out.push_back(static_cast<int>(c));
-  }
+void append_char(std::vector<int>& out, char32_t c) {
+  // Beyond ASCII a character is one key, whatever the text's character set;
+  // the editor puts it into the text in that set.
+  out.push_back(c < 0x80 ? static_cast<int>(c) : char_key(c));
 }
 
 // The character a key stands for when the window system gives no text (Alt
@@ -192,7 +187,7 @@ KeyTranslation translate_key(int qtKey, Qt::KeyboardModifiers mods, const QStrin
   for (char32_t c : text.toUcs4()) {
     // Control characters come from the key table above, never from text.
     if (c < 0x20 || c == 0x7F) continue;
-    append_char(out.keys, c, options);
+    append_char(out.keys, c);
   }
   return out;
 }

@@ -18,7 +18,6 @@ struct KeyTranslation {
 
 struct KeyOptions {
   bool keypadMapped = false;  // set-keypad: the keypad gives the KP- codes
-  bool utf8 = true;           // typed characters above 0x7F go in as UTF-8 bytes
 };
 
 // `key` is the Qt key, `mods` the modifiers held (KeypadModifier marks the

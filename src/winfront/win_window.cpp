@@ -16,10 +16,13 @@
 namespace quern {
 namespace {
 
-// The cell a byte shows as: the byte as Latin-1, or '?' where it has no glyph.
-QChar glyph(unsigned char b) {
-  if ((b >= 0x20 && b < 0x7F) || b >= 0xA0) return QChar(b);
-  return QChar('?');
+// Escapes of bytes and characters that are not shown as themselves.
+const QColor kControlColour(0x80, 0x00, 0x80);
+
+// The text a cell shows: its character with any marks that join it.
+QString glyph(const Cell& cell) {
+  if (cell.len == 1) return QString(QChar(static_cast<unsigned char>(cell.text[0])));
+  return QString::fromUtf8(cell.text, cell.len);
 }
 
 }  // namespace
@@ -58,13 +61,9 @@ void GridWidget::resize_model(int rows, int cols) {
   if (rows == rows_ && cols == cols_) return;
   rows_ = rows;
   cols_ = cols;
-  text_.resize(rows);
-  colour_.resize(rows);
+  cells_.resize(rows);
   dirty_.assign(rows, true);
-  for (int r = 0; r < rows; ++r) {
-    text_[r].resize(cols, ' ');
-    colour_[r].resize(cols, COLOR_TEXT);
-  }
+  for (int r = 0; r < rows; ++r) cells_[r].resize(cols, Cell(' ', COLOR_TEXT));
   caretRow_ = std::min(caretRow_, rows - 1);
   caretCol_ = std::min(caretCol_, cols - 1);
   resized = true;
@@ -74,33 +73,39 @@ void GridWidget::mark_row(int row) {
   if (row >= 0 && row < rows_) dirty_[row] = true;
 }
 
-void GridWidget::draw_text(int row, int col, std::string_view text, int colour) {
+void GridWidget::draw_cells(int row, int col, std::span<const Cell> cells) {
   if (row < 0 || row >= rows_) return;
   if (col < 0) {
-    text.remove_prefix(std::min<size_t>(text.size(), static_cast<size_t>(-col)));
+    cells = cells.subspan(std::min<size_t>(cells.size(), static_cast<size_t>(-col)));
     col = 0;
   }
   if (col >= cols_) return;
-  const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(cols_ - col));
-  if (colour < 0 || colour > COLOR_ECHO) colour = COLOR_TEXT;
-  std::string& cells = text_[row];
-  std::vector<uint8_t>& colours = colour_[row];
+  const size_t n = std::min<size_t>(cells.size(), static_cast<size_t>(cols_ - col));
+  std::vector<Cell>& shown = cells_[row];
   bool changed = false;
   for (size_t i = 0; i < n; ++i) {
-    const size_t c = static_cast<size_t>(col) + i;
-    if (cells[c] != text[i] || colours[c] != colour) {
-      cells[c] = text[i];
-      colours[c] = static_cast<uint8_t>(colour);
+    Cell c = cells[i];
+    if (c.colour >= COLOR_CODE_COUNT) c.colour = COLOR_TEXT;
+    Cell& at = shown[static_cast<size_t>(col) + i];
+    if (!(at == c)) {
+      at = c;
       changed = true;
     }
   }
   if (changed) mark_row(row);
 }
 
+std::string GridWidget::row_text(int row) const {
+  std::string out;
+  for (const Cell& c : cells_[row]) out += c.view();
+  return out;
+}
+
 void GridWidget::erase_to_eol(int row, int col, int colour) {
   if (row < 0 || row >= rows_ || col >= cols_) return;
   col = std::max(col, 0);
-  draw_text(row, col, std::string(static_cast<size_t>(cols_ - col), ' '), colour);
+  const std::vector<Cell> blanks(static_cast<size_t>(cols_ - col), Cell(' ', colour));
+  draw_cells(row, col, blanks);
 }
 
 void GridWidget::place_caret(int row, int col) {
@@ -143,27 +148,29 @@ void GridWidget::set_caret_shape(CaretShape s) {
 }
 
 void GridWidget::paint_row(QPainter& p, int row) {
-  const std::string& cells = text_[row];
-  const std::vector<uint8_t>& colours = colour_[row];
+  const std::vector<Cell>& cells = cells_[row];
   const int y = row * lh_;
   for (int c = 0; c < cols_;) {
-    const int code = colours[c];
+    const int code = cells[c].colour;
     int end = c;
-    while (end < cols_ && colours[end] == code) ++end;
+    while (end < cols_ && cells[end].colour == code) ++end;
     QColor fg = colours_[WC_TEXT], bg = colours_[WC_WINDOW];
     switch (code) {
       case COLOR_MODE: fg = colours_[WC_WINDOW]; bg = colours_[WC_TEXT]; break;
       case COLOR_TOUCHED: fg = colours_[WC_TOUCHED]; break;
       case COLOR_SELECT: fg = colours_[WC_WINDOW]; bg = colours_[WC_HIGHLIGHT]; break;
       case COLOR_ECHO: fg = colours_[WC_ECHO]; break;
+      case COLOR_CONTROL: fg = kControlColour; break;
       default: break;
     }
     p.fillRect(QRect(c * cw_, y, (end - c) * cw_, lh_), bg);
     p.setPen(fg);
-    // One glyph per cell, so that a font's own spacing never shifts a column.
+    // One glyph per cell (two for a wide character), so that a font's own
+    // spacing never shifts a column.
     for (int i = c; i < end; ++i) {
-      const unsigned char b = static_cast<unsigned char>(cells[i]);
-      if (b != ' ') p.drawText(i * cw_, y + ascent_, QString(glyph(b)));
+      const Cell& cell = cells[i];
+      if (cell.is_covered() || (cell.len == 1 && cell.text[0] == ' ')) continue;
+      p.drawText(i * cw_, y + ascent_, glyph(cell));
     }
     c = end;
   }

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
 #include "winfront/win_keys.h"
 
 namespace quern {
@@ -41,7 +43,7 @@ class GridWidget : public QWidget {
   // Grid size that fits `size` pixels.
   QSize grid_for(QSize pixels) const;
 
-  void draw_text(int row, int col, std::string_view text, int colour);
+  void draw_cells(int row, int col, std::span<const Cell> cells);
   void erase_to_eol(int row, int col, int colour);
   void place_caret(int row, int col);
   // Repaints the rows changed since the last flush, and the caret.
@@ -52,7 +54,7 @@ class GridWidget : public QWidget {
   void set_caret_shape(CaretShape s);
 
   // The text of a row as drawn (for tests).
-  const std::string& row_text(int row) const { return text_[row]; }
+  std::string row_text(int row) const;
 
   KeyOptions keyOptions;
   GridSink sink;
@@ -86,8 +88,7 @@ class GridWidget : public QWidget {
   int lh_ = 16;
   int ascent_ = 12;
   int descent_ = 4;
-  std::vector<std::string> text_;
-  std::vector<std::vector<uint8_t>> colour_;
+  std::vector<std::vector<Cell>> cells_;
   std::vector<bool> dirty_;
   std::array<QColor, WC_COUNT> colours_;
   int caretRow_ = 0;

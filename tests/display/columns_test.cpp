@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/line.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "display/screen.h"
 #include "support/harness.h"
@@ -21,18 +22,27 @@ int64_t column_one_by_one(const Line* lp, int32_t offset) {
 
 std::string mixed_line(size_t n, uint32_t seed) {
   std::string s;
-  const char special[] = {'\t', '\x01', '\x1f', '\x7f', '\x80', '\xff', ' ', '\x1b'};
-  for (size_t i = 0; i < n; ++i) {
+  // Control bytes, stray bytes, accented and wide characters, and a
+  // combining mark that joins the letter before it.
+  const char* special[] = {"\t", "\x01", "\x1f", "\x7f", "\x80", "\xff", " ", "\x1b",
+                           "\xC3\xA9", "\xE6\xBC\xA2", "\xCC\x81"};
+  while (s.size() < n) {
     seed = seed * 1103515245 + 12345;
     uint32_t r = (seed >> 16) % 100;
-    s += r < 8 ? special[r] : static_cast<char>('a' + r % 26);
+    if (r < std::size(special))
+      s += special[r];
+    else
+      s += static_cast<char>('a' + r % 26);
   }
+  s.resize(n);
   return s;
 }
 
 TEST(Columns, LongLinesMeasureAsCharacterByCharacter) {
   test::TestEditor t;
+  for (Charset set : {Charset::Latin1, Charset::Utf8})
   for (int tab : {8, 3, 1}) {
+    charset_use(set);
     t.editor().display.tabWidth = tab;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
       std::string text = mixed_line(3000, seed);
@@ -40,10 +50,16 @@ TEST(Columns, LongLinesMeasureAsCharacterByCharacter) {
       Line* lp = line_alloc(static_cast<int64_t>(text.size()));
       std::copy(text.begin(), text.end(), lp->text());
       for (int32_t off : {0, 1, 7, 8, 9, 63, 64, 65, 1000, 2999, 3000, 5000})
-        ASSERT_EQ(display_column(lp, off), column_one_by_one(lp, off)) << "tab " << tab << " seed " << seed << " at " << off;
+        ASSERT_EQ(display_column(lp, off), column_one_by_one(lp, off)) << "utf8 " << (set == Charset::Utf8) << " tab " << tab << " seed " << seed << " at " << off;
       line_dispose(lp);
     }
   }
+}
+
+std::string row_text(const ScreenRow& row, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n && i < row.cells.size(); ++i) out += row.cells[i].view();
+  return out;
 }
 
 TEST(Columns, ARowFarIntoALongLineShowsItsCells) {
@@ -54,10 +70,10 @@ TEST(Columns, ARowFarIntoALongLineShowsItsCells) {
   EditorWindow* wp = t.window();
   wp->leftColumn = 1000;
   build_line_row(0, wp, t.buffer()->headerLine->next);
-  EXPECT_EQ(t.editor().display.vscreen[0].text.substr(0, 14), "        b^Acde");
+  EXPECT_EQ(row_text(t.editor().display.vscreen[0], 14), "        b^Acde");
   wp->leftColumn = 1010;  // the left half of ^A is cut off
   build_line_row(0, wp, t.buffer()->headerLine->next);
-  EXPECT_EQ(t.editor().display.vscreen[0].text.substr(0, 6), "Acdefz");
+  EXPECT_EQ(row_text(t.editor().display.vscreen[0], 6), "Acdefz");
 }
 
 }  // namespace

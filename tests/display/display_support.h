@@ -34,14 +34,20 @@ inline void show(TestEditor& t) {
   update();
 }
 
-inline void poison(TestEditor& t) {
-  for (auto& row : t.fe().grid) row.assign(row.size(), UNDRAWN);
-}
+inline void poison(TestEditor& t) { t.fe().fill(UNDRAWN); }
 
 // The columns of `row` that were drawn since poison(), as a string of '#' and '.'.
 inline std::string drawn(TestEditor& t, int row) {
   std::string out;
-  for (char c : t.fe().grid[static_cast<size_t>(row)]) out += c == UNDRAWN ? '.' : '#';
+  for (const Cell& c : t.fe().cells(row))
+    out += c.len == 1 && c.text[0] == UNDRAWN ? '.' : '#';
+  return out;
+}
+
+// The text of a row that redisplay keeps (the cells' texts one after another).
+inline std::string row_text(const ScreenRow& row) {
+  std::string out;
+  for (const Cell& c : row.cells) out += c.view();
   return out;
 }
 

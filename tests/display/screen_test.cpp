@@ -10,6 +10,7 @@ namespace {
 using test::drawn;
 using test::drawn_span;
 using test::poison;
+using test::row_text;
 using test::rtrim;
 using test::show;
 using test::TestEditor;
@@ -31,7 +32,7 @@ TEST(ScreenRows, LineIsShownCellByCell) {
       {"escape is two columns", "a\x1b" "b|", 0, 8, "a^[b"},
       {"control-A", "\x01|", 0, 8, "^A"},
       {"delete is itself", "a\x7f" "b|", 0, 8, "a\x7f" "b"},
-      {"high byte is one column", "caf\xe9!|", 0, 8, "caf\xe9!"},
+      {"high byte is its Latin-1 character", "caf\xe9!|", 0, 8, "caf\xc3\xa9!"},
       {"control pair cut by the left column", "\x01" "bc|", 1, 8, "Abc"},
       {"control pair cut by the right edge", "xxxxxxxxxxxxxxxxxxx\x01|", 0, 8, "xxxxxxxxxxxxxxxxxxx^"},
       {"scrolled past the whole line", "abc|", 10, 8, ""},
@@ -172,7 +173,7 @@ TEST(ScreenOutput, TypingRedrawsOnlyTheTailOfItsRow) {
   t.keys("y");
   update();
   EXPECT_EQ(t.fe().grid[0].substr(5, 9), "xy world ");
-  EXPECT_EQ(rtrim(t.editor().display.pscreen[0].text), "helloxy world");
+  EXPECT_EQ(rtrim(row_text(t.editor().display.pscreen[0])), "helloxy world");
   // One column before the first difference to the right edge.
   EXPECT_EQ(drawn(t, 0), drawn_span(80, 5, 80));
   for (int r = 1; r < 23; ++r) EXPECT_EQ(drawn(t, r), drawn_span(80, 0, 0)) << "row " << r;

@@ -38,6 +38,15 @@ std::string quote(const std::string& s) {
 
 bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 
+std::string utf8_locale() {
+  std::string names = run("locale -a 2>/dev/null");
+  for (const char* want : {"C.utf8", "C.UTF-8", "en_US.utf8", "en_US.UTF-8"}) {
+    size_t at = names.find(want);
+    if (at != std::string::npos && (at == 0 || names[at - 1] == '\n')) return want;
+  }
+  return {};
+}
+
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   socket_ = "quern-e2e-" + std::to_string(getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -70,7 +79,14 @@ void TmuxSession::send(const std::string& keys) { tmux("send-keys -t e2e " + key
 
 void TmuxSession::send_literal(const std::string& text) { tmux("send-keys -t e2e -l " + quote(text)); }
 
+void TmuxSession::paste(const std::string& text) {
+  tmux("set-buffer -b e2e " + quote(text));
+  tmux("paste-buffer -p -d -b e2e -t e2e");
+}
+
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t e2e"); }
+
+std::string TmuxSession::screen_attributes() { return tmux("capture-pane -p -e -t e2e"); }
 
 int TmuxSession::cursor_y() {
   std::string out = tmux("display-message -p -t e2e '#{cursor_y}'");

@@ -19,7 +19,11 @@ class TmuxSession {
   // tmux send-keys arguments, e.g. "C-x" "C-c" or -l "text".
   void send(const std::string& keys);
   void send_literal(const std::string& text);
+  // Pastes `text` as a terminal does, in bracketed-paste brackets.
+  void paste(const std::string& text);
   std::string screen();
+  // The screen with the terminal's colour and attribute sequences in it.
+  std::string screen_attributes();
   // The row of the terminal's cursor, -1 when tmux does not say.
   int cursor_y();
   int cursor_x();
@@ -38,5 +42,7 @@ class TmuxSession {
 };
 
 bool tmux_available();
+// A UTF-8 locale the system has ("C.utf8", "en_US.UTF-8", ...), empty when none.
+std::string utf8_locale();
 
 }  // namespace quern::test

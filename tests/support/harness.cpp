@@ -8,6 +8,7 @@
 #include "core/line.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
+#include "display/utf8.h"
 #include "frontend/input_queue.h"
 
 namespace quern::test {
@@ -122,10 +123,23 @@ void TestEditor::queue(std::string_view names) {
   for (int k : *codes) queue_key(k);
 }
 
-void TestEditor::queue_typed(std::string_view text) { queue_text(text); }
+void TestEditor::queue_typed(std::string_view text) {
+  // As a UTF-8 terminal sends them: a character beyond ASCII is one key;
+  // bytes that are no UTF-8 stay bytes.
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp;
+    int len = utf8_decode(text, i, cp);
+    if (len > 1) {
+      queue_key(char_key(cp));
+      i += static_cast<size_t>(len);
+    } else {
+      queue_key(static_cast<unsigned char>(text[i++]));
+    }
+  }
+}
 
 void TestEditor::type(std::string_view text) {
-  queue_text(text);
+  queue_typed(text);
   run_until_idle();
 }
 

@@ -36,7 +36,8 @@ class TestEditor {
   void keys(std::string_view names);
   // Queues keys without running commands (for calling a reader directly).
   void queue(std::string_view names);
-  // Queues the characters of `text` as typed keys without running commands.
+  // Queues the characters of `text` as typed keys without running commands,
+  // as a UTF-8 terminal sends them: a character beyond ASCII is one key.
   void queue_typed(std::string_view text);
   // Feeds the characters of `text` as typed keys.
   void type(std::string_view text);

@@ -44,9 +44,9 @@ Events decode(TermKeyDecoder& d, const std::string& bytes, bool time_out) {
 }
 
 void run_table(const std::vector<Case>& cases, int backspace = 0x7F,
-               TermFlavor flavor = TermFlavor::Standard) {
+               TermFlavor flavor = TermFlavor::Standard, bool utf8 = false) {
   for (const Case& c : cases) {
-    TermKeyDecoder d(backspace, flavor);
+    TermKeyDecoder d(backspace, flavor, utf8);
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(decode(d, c.bytes, c.then_time_out), c.want);
   }
@@ -278,6 +278,39 @@ TEST(TermKeys, BracketedPasteIsTextOnly) {
   EXPECT_EQ(d.feed("\nnext\x1b[2"), Events{paste("next")});
   EXPECT_EQ(d.feed("01~\x1b[A"), Events{key(KEY_UP)});
   EXPECT_FALSE(d.in_paste());
+}
+
+TEST(TermKeys, Utf8TerminalsSendOneKeyPerCharacter) {
+  run_table(
+      {
+          {"\xc3\xa9"s, {key(char_key(0xE9))}},
+          {"a\xe2\x82\xac" "b"s, {key('a'), key(char_key(0x20AC)), key('b')}},
+          {"\xf0\x9f\x98\x80"s, {key(char_key(0x1F600))}},
+          {"\xe6\xbc\xa2\xe5\xad\x97"s, {key(char_key(0x6F22)), key(char_key(0x5B57))}},
+          // Alt with a character: ESC, then the character.
+          {"\x1b\xc3\xa9"s, {key(KEY_ESC), key(char_key(0xE9))}},
+          // Bytes that make no character stay bytes, one key each.
+          {"\xff\x80"s, {key(0xFF), key(0x80)}},
+          {"\xc0\xaf"s, {key(0xC0), key(0xAF)}},
+          {"\xed\xa0\x80"s, {key(0xED), key(0xA0), key(0x80)}},
+          {"\xe2\x82x"s, {key(0xE2), key(0x82), key('x')}},
+          {"\xe2\x1b[A"s, {key(0xE2), key(KEY_UP)}},
+          // A character cut short by the end of the input waits, then goes
+          // out as its bytes when nothing more comes.
+          {"\xe2\x82"s, {}},
+          {"\xe2\x82"s, {key(0xE2), key(0x82)}, true},
+          {"\x1b\xe2"s, {key(META | 0xE2)}, true},
+          // Pasted text is never split into keys.
+          {"\x1b[200~\xc3\xa9\xff\x1b[201~"s, {paste("\xc3\xa9\xff")}},
+      },
+      0x7F, TermFlavor::Standard, true);
+
+  // A character split between two reads is still one key.
+  TermKeyDecoder d(0x7F, TermFlavor::Standard, true);
+  EXPECT_EQ(d.feed("\xf0\x9f"), Events{});
+  EXPECT_TRUE(d.pending());
+  EXPECT_EQ(d.feed("\x98\x80"), Events{key(char_key(0x1F600))});
+  EXPECT_FALSE(d.pending());
 }
 
 TEST(TermKeys, FocusReports) {

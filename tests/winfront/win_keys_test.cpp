@@ -136,7 +136,7 @@ const KeyCase kCases[] = {
     {"Alt-letter is Meta", Qt::Key_X, A, {'x' | KEY_META}, nullptr},
     {"Alt-Shift-letter", Qt::Key_X, A | S, {'X' | KEY_META}, nullptr, false, "X"},
     {"Control-Alt-letter", Qt::Key_X, C | A, {0x18 | KEY_META}, nullptr},
-    {"a character past ASCII goes in as UTF-8", Qt::Key_Eacute, NONE, {0xC3, 0xA9}, nullptr, false, "\xC3\xA9"},
+    {"a character past ASCII goes in as one key", Qt::Key_Eacute, NONE, {char_key(0xE9)}, nullptr, false, "\xC3\xA9"},
     {"Shift alone", Qt::Key_Shift, S, {}, nullptr},
     {"Control alone", Qt::Key_Control, C, {}, nullptr},
     {"Caps Lock", Qt::Key_CapsLock, NONE, {}, nullptr},
