@@ -36,4 +36,9 @@ bool utf8_valid(std::string_view s);
 // the byte-order mark).
 int codepoint_width(char32_t cp);
 
+// Whether a code point beyond ASCII belongs in a word: letters, digits and
+// marks of every script do; the punctuation, symbol, space and emoji blocks
+// do not.
+bool codepoint_is_word(char32_t cp);
+
 }  // namespace quern

@@ -12,6 +12,7 @@
 #include "core/line_find.h"
 #include "core/undo.h"
 #include "display/display.h"
+#include "display/utf8.h"
 #include "edit/insdel.h"
 #include "edit/motion.h"
 #include "edit/region.h"
@@ -102,7 +103,15 @@ int case_region(Case to) {
 
 bool in_word() {
   const EditorWindow* wp = win();
-  return wp->dotOffset < wp->dotLine->used && wp->dotLine != buf()->headerLine && is_word(wp->dotLine->get(wp->dotOffset));
+  if (wp->dotOffset >= wp->dotLine->used || wp->dotLine == buf()->headerLine) return false;
+  const Line* lp = wp->dotLine;
+  const uint8_t c = lp->get(wp->dotOffset);
+  if (c < 0x80 || !text_utf8()) return is_word(c);
+  // A character of UTF-8 text beyond ASCII (the point is always at the start
+  // of one); a byte that is no UTF-8 belongs to no word.
+  char32_t cp;
+  const int n = utf8_decode(lp->text() + wp->dotOffset, static_cast<size_t>(lp->used - wp->dotOffset), cp);
+  return n > 0 && codepoint_is_word(cp);
 }
 
 int forward_word(int flags, int n) {

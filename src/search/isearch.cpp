@@ -8,6 +8,7 @@
 #include "core/editor.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
+#include "display/charset.h"
 #include "display/display.h"
 #include "frontend/input_queue.h"
 #include "edit/answer.h"
@@ -31,6 +32,7 @@ constexpr int HISTORY = 128;
 
 struct Step {
   int code = STEP_EMPTY;
+  int bytes = 1;  // of the pattern, for a step that added a character
   Line* line = nullptr;
   int32_t offset = 0;
 };
@@ -65,12 +67,13 @@ class Isearch {
   EditorWindow* win() { return ed().text.curwp; }
 
   void show_prompt();
-  void push(int code);
+  void push(int code, int bytes = 1);
   void pop();
   void set_dot(Line* lp, int32_t offset);
   bool move_chars(int64_t n);  // forward when n > 0; false at a buffer end
   bool search_once(int direction);
-  int add_char(int c);
+  int add_char(int c) { return add_text(std::string(1, static_cast<char>(c)), c); }
+  int add_text(const std::string& bytes, int code);
   void repeat(int direction);
   bool try_repeat(bool moveFirst);
   int end(int key, int status);
@@ -95,8 +98,9 @@ void Isearch::show_prompt() {
   ed().fe().flush();
 }
 
-void Isearch::push(int code) {
+void Isearch::push(int code, int bytes) {
   Step& e = history_[top_];
+  e.bytes = bytes;
   e.line = win()->dotLine;
   e.offset = win()->dotOffset;
   e.code = code;
@@ -121,7 +125,8 @@ void Isearch::pop() {
   } else if (e.code != STEP_REPEAT) {
     if (index_ > 0) {
       --index_;
-      s().pattern.pop_back();
+      const size_t n = std::min(s().pattern.size(), static_cast<size_t>(e.bytes));
+      s().pattern.resize(s().pattern.size() - n);
     }
   }
   if (e.code == STEP_EMPTY) return;
@@ -171,7 +176,7 @@ int32_t Isearch::current_match_length() {
   return static_cast<int32_t>(s().pattern.size());
 }
 
-int Isearch::add_char(int c) {
+int Isearch::add_text(const std::string& bytes, int c) {
   wrapped_ = false;
   int32_t previous = current_match_length();
   if (index_ < 0) {
@@ -179,20 +184,21 @@ int Isearch::add_char(int c) {
     s().pattern.clear();
   }
   // The length is checked before anything is stored.
-  if (static_cast<int>(s().pattern.size()) >= SEARCH_TEXT_MAX) {
+  if (s().pattern.size() + bytes.size() > static_cast<size_t>(SEARCH_TEXT_MAX)) {
     echo_message("Pattern too long");
     return FALSE;
   }
-  s().pattern += static_cast<char>(c);
+  s().pattern += bytes;
   ++index_;
+  const int added = static_cast<int>(bytes.size());
   bool regex = s().regexOverride;
-  if (regex && regex::is_meta(c)) {
+  if (regex && added == 1 && regex::is_meta(c)) {
     // The expression may be incomplete: wait for more.
     matching_ = true;
     return TRUE;
   }
   if (!regex && !matching_ && index_ > 1) {
-    push(STEP_FAILED);
+    push(STEP_FAILED, added);
     return TRUE;
   }
   Line* beforeLine = win()->dotLine;
@@ -213,7 +219,7 @@ int Isearch::add_char(int c) {
   Line* afterLine = win()->dotLine;
   int32_t afterOffset = win()->dotOffset;
   set_dot(beforeLine, beforeOffset);
-  push(found ? c : STEP_FAILED);
+  push(found ? c : STEP_FAILED, added);
   // The entry keeps where the point was before the step; now move it.
   set_dot(afterLine, afterOffset);
   if (!found) beep();
@@ -371,6 +377,16 @@ int Isearch::run() {
         return end(key, ABORT);
       default:
         // Commands and special keys end the search and then run.
+        if (is_char_key(key)) {
+          // A character beyond a byte: its bytes in the text's character set.
+          std::string bytes;
+          if (!typed_char_bytes(key, bytes)) {
+            beep();  // no such character in this text
+            break;
+          }
+          if (add_text(bytes, key) != TRUE) return end(-1, FALSE);
+          break;
+        }
         if (key >= 0x100 || (char_class(key) & CC_CONTROL)) return end(key, TRUE);
         if (add_char(key & 0xFF) != TRUE) return end(-1, FALSE);
         break;

@@ -1,6 +1,7 @@
 // Words: motion, case, kills and transposition as keys-in, text-out tables.
 #include <gtest/gtest.h>
 
+#include "display/charset.h"
 #include "edit/cases.h"
 
 namespace quern {
@@ -58,6 +59,22 @@ TEST(Words, Transpose) {
   t.load("one| two\n");
   t.keys("M-t C-x u");
   EXPECT_EQ(t.text(), "one two\n");
+}
+
+// In UTF-8 text a letter beyond ASCII is one character of its word, while
+// punctuation, symbols and bytes that are no UTF-8 end words.
+TEST(Words, Utf8LettersBelongToWords) {
+  run_cases(
+      {
+          {"|caf\xc3\xa9 ol\xc3\xa9\n", "M-f", "caf\xc3\xa9| ol\xc3\xa9\n"},
+          {"caf\xc3\xa9 ol\xc3\xa9|\n", "M-b", "caf\xc3\xa9 |ol\xc3\xa9\n"},
+          {"|\xe6\xbc\xa2\xe5\xad\x97\xe2\x80\x94x\n", "M-f", "\xe6\xbc\xa2\xe5\xad\x97|\xe2\x80\x94x\n"},
+          {"|\xc2\xab" "ab\xc2\xbb cd\n", "M-f", "\xc2\xab" "ab|\xc2\xbb cd\n"},
+          {"|ab\xff" "cd\n", "M-f", "ab|\xff" "cd\n"},
+          {"|e\xcc\x81t\xc3\xa9 x\n", "M-d", "| x\n"},
+          {"|caf\xc3\xa9 x\n", "M-u", "CAF\xc3\xa9| x\n"},  // only A-Z and a-z change case
+      },
+      [](test::TestEditor&) { charset_use(Charset::Utf8); });
 }
 
 }  // namespace

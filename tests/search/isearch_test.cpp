@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dispatch/keys.h"
+#include "display/charset.h"
 #include "edit/cases.h"
 #include "support/harness.h"
 
@@ -216,6 +217,38 @@ TEST(Isearch, HighlightFollowsTheMatch) {
   t.editor().search.visualMatch = true;
   t.keys("C-s t w ESC");
   EXPECT_EQ(t.state('|', '^'), "one ^tw|o\n");
+}
+
+// A typed character beyond a byte is one step of the search: its bytes go
+// into the pattern together and one DEL takes them out again. In Latin-1 a
+// character the text cannot hold only beeps.
+TEST(Isearch, TypedCharactersBeyondAByte) {
+  struct Case {
+    Charset set;
+    const char* text;
+    const char* typed;  // after C-s, as a UTF-8 terminal sends it
+    const char* dels;
+    const char* after;
+    int beeps;
+  };
+  const Case cases[] = {
+      {Charset::Utf8, "|x caf\xc3\xa9 \xe6\xbc\xa2!", "\xc3\xa9 \xe6\xbc\xa2", "", "x caf\xc3\xa9 \xe6\xbc\xa2|!\n", 0},
+      {Charset::Utf8, "|x caf\xc3\xa9 \xe6\xbc\xa2!", "\xc3\xa9 \xe6\xbc\xa2", "DEL DEL", "x caf\xc3\xa9| \xe6\xbc\xa2!\n", 0},
+      {Charset::Utf8, "|x caf\xc3\xa9 \xe6\xbc\xa2!", "\xe6\xbc\xa2\xc3\xa9", "DEL", "x caf\xc3\xa9 \xe6\xbc\xa2|!\n", 1},
+      {Charset::Latin1, "|x caf\xe9!", "\xc3\xa9", "", "x caf\xe9|!\n", 0},
+      {Charset::Latin1, "|x caf\xe9!", "f\xe6\xbc\xa2\xc3\xa9", "", "x caf\xe9|!\n", 1},
+  };
+  for (const Case& c : cases) {
+    TestEditor t;
+    t.load(c.text);
+    charset_use(c.set);
+    t.queue("C-s");
+    t.queue_typed(c.typed);
+    if (*c.dels) t.queue(c.dels);
+    t.keys("ESC");
+    EXPECT_EQ(t.state(), c.after) << c.typed;
+    EXPECT_EQ(t.beeps(), c.beeps) << c.typed;
+  }
 }
 
 }  // namespace
