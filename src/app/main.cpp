@@ -22,8 +22,10 @@
 #include "display/window.h"
 #include "minibuffer/echo.h"
 #endif
-#ifdef QUERN_HAVE_TERMINAL
+#if defined(QUERN_HAVE_TERMINAL) || defined(QUERN_HAVE_WINDOW)
 #include "startup/launcher_link.h"
+#endif
+#ifdef QUERN_HAVE_TERMINAL
 #include "termfront/term_frontend.h"
 #include <poll.h>
 #endif
@@ -147,8 +149,27 @@ int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& 
     update();
     echo_redraw();
   };
+  // The session is ending or the process was asked to end: the changed
+  // buffers go to their incremental copies, and the journal stays.
+  win->on_terminate = [](int) {
+    ed().echo.exiting = true;
+    ed().echo.quiet = true;
+    autosave(true);
+  };
+  win->catch_ending_signals();
+  editor.launcher.watch = [win](int fd, bool on) {
+    if (on)
+      win->watch_descriptor(fd, [fd] { launcher_descriptor_ready(fd); });
+    else
+      win->unwatch_descriptor(fd);
+  };
+  editor.launcher.served = [win] { win->raise_window(); };
+  std::string unreachable;
+  if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
-  return main_loop();
+  int status = main_loop();
+  autosave_end_of_run();
+  return status;
 }
 #endif
 

@@ -135,7 +135,9 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   return fe;
 }
 
-WinFrontEnd::~WinFrontEnd() = default;
+WinFrontEnd::~WinFrontEnd() {
+  for (auto& [fd, notifier] : watches_) delete notifier;
+}
 
 MainWindow& WinFrontEnd::window() { return *window_; }
 QWidget* WinFrontEnd::grid_widget() { return window_->grid(); }
@@ -241,11 +243,12 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
     // Without the focus the editor ticks every two seconds.
     if (timeout_ms > 0 && !focused()) timeout_ms = std::max(timeout_ms, UNFOCUSED_TICK_MS);
     bool fired = false;
+    woken_ = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
     if (timeout_ms > 0) timer.start(timeout_ms);
-    while (!input_pending() && !fired && !grid->resized)
+    while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
   if (grid->resized && timeout_ms != 0) {

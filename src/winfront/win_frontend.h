@@ -2,6 +2,7 @@
 // shows in this header, so the program's main needs no Qt headers.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "frontend/frontend.h"
 
 class QWidget;
+class QSocketNotifier;
 
 namespace quern {
 
@@ -46,6 +48,18 @@ class WinFrontEnd : public FrontEnd {
 
   // Called from wait_input after the grid changed size.
   std::function<void()> on_resize;
+  // SIGHUP or SIGTERM came: the editor saves what it can; then the process
+  // ends by the signal.
+  std::function<void(int sig)> on_terminate;
+
+  // Calls `handler` from the event loop whenever `fd` is readable; the wait
+  // for input then returns, so that the command loop sees what it did.
+  void watch_descriptor(int fd, std::function<void()> handler);
+  void unwatch_descriptor(int fd);
+  // Catches SIGHUP and SIGTERM for on_terminate; false when it cannot.
+  bool catch_ending_signals();
+  // Brings the window to the front (restored when it was minimised).
+  void raise_window();
 
   MainWindow& window();
   QWidget* grid_widget();
@@ -63,6 +77,8 @@ class WinFrontEnd : public FrontEnd {
   bool busy_ = false;        // pumping from inside a long operation
   bool busyCursor_ = false;  // the hourglass is up
   std::vector<std::string> dropped_;  // files dropped, visited between commands
+  std::map<int, QSocketNotifier*> watches_;
+  bool woken_ = false;  // a watched descriptor was served during the wait
 };
 
 // True when a window system is there to open a window on.

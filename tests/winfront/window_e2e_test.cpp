@@ -189,5 +189,51 @@ TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
   stop_child(editor);
 }
 
+// The launcher hands a file to the editor in the window, which visits it at
+// once; a SIGTERM saves the changed buffer to its incremental copy and
+// leaves the journal for the next start.
+TEST(WindowE2E, LauncherAndTerminationUnderXvfb) {
+  for (const char* program : {"Xvfb", "xdotool"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+
+  test::ScratchDir dir;
+  test::ScratchDir runtime;
+  const std::string first = dir / "first.txt";
+  const std::string second = dir / "second.txt";
+  test::put_file(first, "one\n");
+  test::put_file(second, "two\n");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"XDG_RUNTIME_DIR", runtime.dir()},
+      {"QT_QPA_PLATFORM", ""},  {"WAYLAND_DISPLAY", ""}};
+  const pid_t editor = spawn({QUERN_WQRN, first}, env);
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+
+  const std::string launcher = test::build_dir() + "qrnStart";
+  const pid_t launch = spawn({launcher, second}, env);
+  ASSERT_GT(launch, 0);
+  int status = -1;
+  ASSERT_TRUE(wait_until([&] { return waitpid(launch, &status, WNOHANG) == launch; }, 10000))
+      << "the launcher did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "launcher status " << status;
+
+  // The typing lands in the file the launcher handed over.
+  w.type("X");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(second) == "Xtwo\n"; })) << "saved: " << test::get_file(second);
+  EXPECT_EQ(test::get_file(first), "one\n");
+
+  w.type("Y");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the key reaches the editor
+  kill(editor, SIGTERM);
+  EXPECT_TRUE(wait_child(editor, 5000)) << "the editor did not end on SIGTERM";
+  stop_child(editor);
+  EXPECT_EQ(test::get_file(dir / "second.%%txt"), "XYtwo\n");
+  EXPECT_FALSE(test::get_file(dir / "quern.inc").empty()) << "the journal should stay after SIGTERM";
+}
+
 }  // namespace
 }  // namespace quern
