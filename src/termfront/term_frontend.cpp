@@ -351,7 +351,8 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
         break;
       }
       events.clear();
-      pump(-1, false, events);
+      // Launcher pings are still answered; a request waits for the command loop.
+      pump(-1, true, events);
       backlog_.insert(backlog_.end(), events.begin(), events.end());
       if (resized_) {
         resized_ = false;

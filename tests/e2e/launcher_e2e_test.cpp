@@ -151,6 +151,24 @@ bool send_request(const std::string& socketPath) {
   return got.rfind("return ", 0) == 0;
 }
 
+// Sends one ping; true when the editor echoed it within `ms`.
+bool ping_answered(const std::string& socketPath, int ms) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return false;
+  }
+  launcher::send_text(fd, launcher::message_frame(Frame::Kind::Ack, 0, getpid()));
+  pollfd p{fd, POLLIN, 0};
+  char buf[128];
+  const bool answered = poll(&p, 1, ms) > 0 && recv(fd, buf, sizeof buf, 0) > 0;
+  close(fd);
+  return answered;
+}
+
 bool tmux_or_skip() { return test::tmux_available(); }
 
 TEST(LauncherE2E, StartsTheEditorThenHandsItFiles) {
@@ -439,6 +457,21 @@ TEST(LauncherE2E, AnotherUsersConnectionIsRefused) {
   Launch l = env.run(s.home(), w.dir(), {"secret.txt"});
   EXPECT_EQ(l.status, 0) << l.output;
   EXPECT_TRUE(eventually([&] { return first_row(s.screen()) == "secret"; })) << s.screen();
+}
+
+// A message box in the terminal holds the command loop, not the socket:
+// pings are still answered, so a launcher never takes the editor for dead.
+TEST(LauncherE2E, PingsAreAnsweredWhileAMessageBoxIsUp) {
+  if (!tmux_or_skip()) GTEST_SKIP() << "tmux is not installed";
+  LauncherEnv env;
+  std::string tooMany;
+  for (int i = 0; i <= 50; ++i) tooMany += " -x forward-char";
+  test::TmuxSession s(env.shell_env() + test::wqrn_path() + " -nw" + tooMany, 100, 24);
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("Max -x/f commands reached")) << s.screen();
+  EXPECT_TRUE(ping_answered(env.quern_dir() + "/kiln-editor", 3000)) << s.screen();
+  s.send("Enter");
+  EXPECT_TRUE(s.wait_for("*scratch*")) << s.screen();
 }
 
 }  // namespace
