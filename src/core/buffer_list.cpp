@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/buffer.h"
+#include "core/buffer_list_dialog.h"
 #include "core/buffer_text.h"
 #include "core/editor.h"
 #include "core/line.h"
@@ -157,6 +158,7 @@ Buffer* buffer_list_build() {
 }
 
 void buffer_list_refresh() {
+  buffer_list_dialog_refresh();
   TextState& t = ed().text;
   Buffer* list = buffer_find(BUFFER_LIST_NAME, false);
   if (!list || !window_showing(list)) return;
@@ -169,6 +171,11 @@ void buffer_list_refresh() {
 int list_buffers(int flags, int n) {
   // The buffer list dialog belongs to the window front end; where there is
   // none, the menu's list is this buffer too.
+  FrontEnd& fe = ed().fe();
+  if (fe.has_buffer_list_dialog() && ((flags & FF_MENU) || fe.buffer_list_dialog_is_open())) {
+    const int status = buffer_list_dialog_show(flags);
+    if (flags & FF_MENU) return status;
+  }
   TextState& t = ed().text;
   Buffer* list = buffer_list_build();
   if (!list) return FALSE;
@@ -183,10 +190,18 @@ int list_buffers(int flags, int n) {
   return TRUE;
 }
 
-int win_list_buffers(int flags, int n) { return list_buffers(flags | FF_MENU, n); }
+int win_list_buffers(int flags, int n) { return list_buffers(flags | FF_MENU | LIST_RAISE, n); }
 
 int win_list_buffers_on_top(int flags, int n) {
-  return ask_enable("Buffer list dialog always on top %sabled.", ed().text.listDialogOnTop);
+  const int status = ask_enable("Buffer list dialog always on top %sabled.", ed().text.listDialogOnTop);
+  if (status != TRUE) return status;
+  // An open dialog is made again at once, so that its owner follows.
+  FrontEnd& fe = ed().fe();
+  if (fe.buffer_list_dialog_is_open()) {
+    fe.buffer_list_dialog_close();
+    list_buffers(FF_MENU | FF_RAND, 1);
+  }
+  return TRUE;
 }
 
 }  // namespace quern

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quern {
 
@@ -55,6 +56,15 @@ constexpr int MB_OK = 1;
 
 enum class MessageBoxKind { Ok, YesNo, YesNoCancel };
 
+// One entry of the buffer list dialog: its text, the file name shown when it
+// is selected, and the buffer it stands for (handed back, never followed by
+// the front end).
+struct BufferListEntry {
+  std::string text;
+  std::string file;
+  const void* buffer = nullptr;
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -100,6 +110,18 @@ class FrontEnd {
   virtual bool choose_font(std::string& face, int& points) { return false; }
   // The settings of WindowSettings changed (colours, font, caret, keypad).
   virtual void settings_changed() {}
+
+  // The modeless buffer list dialog, where the front end has one.
+  virtual bool has_buffer_list_dialog() const { return false; }
+  virtual bool buffer_list_dialog_is_open() const { return false; }
+  // Opens it (owned by the main window when `onTop`, so that it stays above
+  // it), or brings the open one to the top when `raise`. False when it
+  // could not be made.
+  virtual bool buffer_list_dialog_open(bool onTop, bool raise) { return false; }
+  // Fills its list; the entry `current` is selected, `file` is shown.
+  virtual void buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
+                                       std::string_view file) {}
+  virtual void buffer_list_dialog_close() {}
 };
 
 }  // namespace quern

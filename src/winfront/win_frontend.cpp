@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/buffer_list_dialog.h"
 #include "core/editor.h"
 #include "core/line.h"
 #include "core/status.h"
@@ -25,6 +26,7 @@
 #include "files/visit.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
+#include "winfront/win_buffer_list.h"
 #include "winfront/win_window.h"
 
 namespace quern {
@@ -135,7 +137,69 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   return fe;
 }
 
+bool WinFrontEnd::buffer_list_dialog_is_open() const { return listDialog_ != nullptr; }
+
+bool WinFrontEnd::buffer_list_dialog_open(bool onTop, bool raise) {
+  if (listDialog_) {
+    if (raise) {
+      listDialog_->show();
+      listDialog_->raise();
+    }
+    return true;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* dialog = new BufferListDialog(onTop ? window_.get() : nullptr);
+  dialog->on_goto = [this](const void* buffer) {
+    listActions_.push_back({false, buffer});
+    woken_ = true;
+  };
+  dialog->on_delete = [this](const void* buffer) {
+    listActions_.push_back({true, buffer});
+    woken_ = true;
+  };
+  dialog->on_drop = [this](const std::vector<std::string>& paths) {
+    dropped_.insert(dropped_.end(), paths.begin(), paths.end());
+    woken_ = true;
+  };
+  dialog->on_closed = [this] { buffer_list_dialog_close(); };
+  dialog->place_beside(*window_);
+  const QString title = window_->windowTitle();
+  if (!title.isEmpty()) dialog->setWindowTitle(title);
+  dialog->show();
+  QApplication::restoreOverrideCursor();
+  listDialog_ = dialog;
+  return true;
+}
+
+void WinFrontEnd::buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
+                                          std::string_view file) {
+  if (listDialog_) listDialog_->fill(entries, current, file);
+}
+
+void WinFrontEnd::buffer_list_dialog_close() {
+  if (!listDialog_) return;
+  BufferListDialog* dialog = listDialog_;
+  listDialog_ = nullptr;
+  listActions_.clear();
+  dialog->hide();
+  dialog->deleteLater();  // a button of it may be what asked
+}
+
+void WinFrontEnd::serve_list_actions() {
+  std::vector<ListAction> actions;
+  actions.swap(listActions_);
+  for (const ListAction& a : actions) {
+    if (a.remove) {
+      buffer_list_dialog_delete(a.buffer);
+    } else {
+      buffer_list_dialog_goto(a.buffer);
+      raise_window();
+    }
+  }
+}
+
 WinFrontEnd::~WinFrontEnd() {
+  delete listDialog_;
   for (auto& [fd, notifier] : watches_) delete notifier;
 }
 
@@ -256,6 +320,7 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
     if (on_resize) on_resize();
   }
   if (!dropped_.empty() && timeout_ms != 0 && has_editor() && between_commands()) visit_dropped();
+  if (!listActions_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_list_actions();
   return true;
 }
 

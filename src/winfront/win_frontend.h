@@ -45,6 +45,14 @@ class WinFrontEnd : public FrontEnd {
   bool choose_colour(uint32_t& colour) override;
   bool choose_font(std::string& face, int& points) override;
   void settings_changed() override;
+  bool has_buffer_list_dialog() const override { return true; }
+  bool buffer_list_dialog_is_open() const override;
+  bool buffer_list_dialog_open(bool onTop, bool raise) override;
+  void buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
+                               std::string_view file) override;
+  void buffer_list_dialog_close() override;
+  // The dialog, while it is open (for tests).
+  class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 
   // Called from wait_input after the grid changed size.
   std::function<void()> on_resize;
@@ -77,7 +85,15 @@ class WinFrontEnd : public FrontEnd {
   bool busy_ = false;        // pumping from inside a long operation
   bool busyCursor_ = false;  // the hourglass is up
   std::vector<std::string> dropped_;  // files dropped, visited between commands
+  void serve_list_actions();
+
   std::map<int, QSocketNotifier*> watches_;
+  class BufferListDialog* listDialog_ = nullptr;
+  struct ListAction {
+    bool remove;  // Delete, else Goto
+    const void* buffer;
+  };
+  std::vector<ListAction> listActions_;  // pressed buttons, served between commands
   bool woken_ = false;  // a watched descriptor was served during the wait
 };
 
