@@ -113,7 +113,8 @@ void show_match(const TextSpot& m, bool explicitAsk) {
 bool sexp_word(int c) {
   return (char_class(c) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || c == '_' || c == '\\' || (c >= 0x80 && is_word(c));
 }
-bool blank_or_end(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+// A bracket without its partner: the walk stops and the point stays.
+constexpr int UNMATCHED = 3;
 
 // One expression forward from `s`; false at the buffer's end.
 int sexp_forward(TextSpot& s) {
@@ -123,7 +124,7 @@ int sexp_forward(TextSpot& s) {
     if (is_opener(c)) {
       TextSpot m;
       int status = find_match(s, c, true, m);
-      if (status != TRUE) return status;
+      if (status != TRUE) return status == FALSE ? UNMATCHED : status;
       s = m;
       step_forward(s);
       return TRUE;
@@ -145,7 +146,7 @@ int sexp_backward(TextSpot& s) {
     if (is_closer(c)) {
       TextSpot m;
       int status = find_match(s, c, true, m);
-      if (status != TRUE) return status;
+      if (status != TRUE) return status == FALSE ? UNMATCHED : status;
       s = m;
       return step_back(s) ? TRUE : FALSE;
     }
@@ -171,6 +172,7 @@ int move_sexp(int n, bool forward) {
   for (int i = 0; i < n; ++i) {
     int status = forward ? sexp_forward(s) : sexp_backward(s);
     if (status == ABORT) return ABORT;
+    if (status == UNMATCHED) return FALSE;
     if (status == FALSE && !forward) {
       set_dot(s);
       return TRUE;
