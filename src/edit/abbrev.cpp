@@ -172,7 +172,7 @@ int list_abbrevs(int flags, int n) {
     if (!ok) break;
     // A name longer than its column keeps one blank before the expansion.
     std::string row = " " + a.abbrev;
-    row.append(a.abbrev.size() < LIST_FIELD ? LIST_FIELD - a.abbrev.size() : 1, ' ');
+    row.append(a.abbrev.size() <= LIST_FIELD ? LIST_FIELD - a.abbrev.size() : 1, ' ');
     ok = buffer_append_line(bp, row + a.expansion);
   }
   bp->flags = static_cast<uint8_t>((bp->flags & ~BF_CHANGED) | BF_READONLY);
