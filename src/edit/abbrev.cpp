@@ -142,7 +142,10 @@ int expand_abbrev(int flags, int n) {
     }
   }
   DispatchState& d = ed().dispatch;
-  int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : ' ';
+  // Only a key of its own is a typed character; run by name (M-x) or
+  // after a prefix there is nothing to insert.
+  int key = d.keySeqCount == 1 ? d.keySeq[0] : 0;
+  if (key <= 0 || key >= 0x100) return TRUE;
   if (CommandFn fn = fill_mode_command(bp, key)) return fn(flags, n);
   return self_insert_command(flags, n);
 }

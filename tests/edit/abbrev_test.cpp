@@ -165,6 +165,11 @@ TEST(AbbrevFile, WrittenAndReadBackExactly) {
   const std::string again = d / "again.abr";
   with_file(t, "write-abbrev-file", again);
   EXPECT_EQ(test::get_file(again), "a1\nplain\nb2\n  blanks\tand tab  \nc3\n8-bit \xe9\xff and \x01 control\nzz\nkept\n");
+
+  // The startup file loads one the same way.
+  TestEditor fresh;
+  EXPECT_EQ(eval_line("(read-abbrev-file " + path + ")"), TRUE);
+  EXPECT_EQ(table(fresh), "a1=plain;b2=  blanks\tand tab  ;c3=8-bit \xe9\xff and \x01 control;");
 }
 
 TEST(AbbrevFile, DamagedFilesStopWithAMessage) {
@@ -217,6 +222,11 @@ TEST(AbbrevFile, WriteFailuresLeaveTheOldFile) {
   // The default name is in the home directory.
   t.keys(test::spell_commands("M-x write-abbrev-file RET RET"));
   EXPECT_EQ(test::get_file(d / "Quern.abr"), "teh\nthe\n");
+}
+
+TEST(Abbrev, ExpandByName) {
+  run_cases({{"teh|\n", "M-x expand-abbrev RET", "the|\n"}, {"tex|\n", "M-x expand-abbrev RET", "tex|\n"}},
+            with_abbrevs);
 }
 
 }  // namespace

@@ -157,5 +157,10 @@ TEST(Sexp, ForwardAndBackward) {
   });
 }
 
+// A macro keeps the typed bracket as typed text: the replay inserts it once.
+TEST(Match, ClosingBracketInAKeyboardMacro) {
+  run_cases({{"(a|\n", "C-x ( ) C-x ) C-x e", "(a))|\n"}}, c_mode);
+}
+
 }  // namespace
 }  // namespace quern
