@@ -43,10 +43,20 @@ int group_of(std::string_view e) {
 // Reads "group,extension": the group index and the extension in lower case.
 // FALSE with a message when the answer has another form.
 int read_extension(std::string_view verb, int& group, std::string& extension) {
-  set_prompt_default("C,cxx", false);
   std::string answer;
-  int status = answer_read("%sextension - mode(C, F or S),ext: ", ANSWER_SIZE, answer, {verb});
-  if (status != TRUE) return status;
+  // A line of the startup file is taken whole, so that one too long for the
+  // prompt is refused rather than cut into another extension.
+  if (answer_take_queued(answer)) {
+    if (answer.empty()) return FALSE;
+    if (answer.size() > ANSWER_SIZE - 2) {
+      echo_message("Extension too long");
+      return FALSE;
+    }
+  } else {
+    set_prompt_default("C,cxx", false);
+    int status = answer_read("%sextension - mode(C, F or S),ext: ", ANSWER_SIZE, answer, {verb});
+    if (status != TRUE) return status;
+  }
   size_t at = 1;
   while (at < answer.size() && (answer[at] == ' ' || answer[at] == '\t')) ++at;
   if (answer.size() < 2 || answer[at] != ',') {

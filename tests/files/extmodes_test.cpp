@@ -132,6 +132,10 @@ TEST(ExtensionModes, AddAndRemove) {
   EXPECT_EQ(eval_line("(add-file-extension C,ino)"), TRUE);
   EXPECT_EQ(eval_line("(add-file-extension Q,ino)"), FALSE);
   EXPECT_EQ(eval_line("(add-file-extension c,a\x01" "b)"), FALSE);
+  // Too long for the prompt: refused whole, not cut to what fits.
+  const std::string longName(200, 'e');
+  EXPECT_EQ(eval_line("(add-file-extension c," + longName + ")"), FALSE);
+  EXPECT_EQ(visit(f, "x." + longName.substr(0, 124)), "*");
   EXPECT_EQ(visit(f, "sketch.ino"), "*-C");
 }
 
