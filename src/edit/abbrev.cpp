@@ -86,6 +86,15 @@ CommandFn fill_mode_command(const Buffer* bp, int key) {
 
 }  // namespace
 
+bool abbrev_valid(std::string_view abbrev) {
+  if (abbrev.empty() || abbrev.size() > ABBREV_MAX) return false;
+  for (char ch : abbrev) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
+
 const std::string* abbrev_lookup(std::string_view abbrev) {
   for (const Abbrev& a : ab().table)
     if (a.abbrev == abbrev) return &a.expansion;
@@ -118,6 +127,11 @@ int add_abbrev(int flags, int n) {
   std::string abbrev;
   int status = ask_abbrev(abbrev);
   if (status != TRUE) return status;
+  // One that could never be typed as a word could not be read back either.
+  if (!abbrev_valid(abbrev)) {
+    echo_message("Invalid abbreviation.");
+    return FALSE;
+  }
   if (asked) {
     status = answer_read("Replacement String: ", static_cast<int>(EXPANSION_MAX) + 1, expansion);
     if (status != TRUE) return status;

@@ -9,6 +9,8 @@ namespace quern {
 constexpr size_t ABBREV_MAX = 126;     // what the abbreviation prompt holds
 constexpr size_t EXPANSION_MAX = 255;  // the longest expansion
 
+// An abbreviation is typed as a word: not empty, no blanks, no control bytes.
+bool abbrev_valid(std::string_view abbrev);
 // Adds an entry, asking before it replaces an existing one. TRUE when added,
 // ABORT when the user kept the old one.
 int abbrev_add(const std::string& abbrev, const std::string& expansion, int flags);

@@ -31,16 +31,6 @@ const std::string& default_file() {
   return name;
 }
 
-// An abbreviation is typed as a word: no blanks, no control bytes.
-bool valid_abbrev(const std::string& s) {
-  if (s.empty() || s.size() > ABBREV_MAX) return false;
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c <= ' ' || c == 0x7F) return false;
-  }
-  return true;
-}
-
 // What a line of the file could not carry back: a line end inside, or a CR
 // at the end (read back as part of the line end).
 bool writable(const std::string& s) { return s.find('\n') == std::string::npos && (s.empty() || s.back() != '\r'); }
@@ -97,7 +87,7 @@ int read_abbrev_file(int flags, int n) {
       echo_message("Abbreviation too long on line %ld.", {static_cast<long long>(abbrev.size() > ABBREV_MAX ? i + 1 : i + 2)});
       return FALSE;
     }
-    if (!valid_abbrev(abbrev)) {
+    if (!abbrev_valid(abbrev)) {
       echo_message("Invalid abbreviation on line %ld.", {static_cast<long long>(i + 1)});
       return FALSE;
     }

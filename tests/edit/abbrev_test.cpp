@@ -106,6 +106,12 @@ TEST(Abbrev, AddAbbrev) {
   EXPECT_EQ(t.last_message(), "No words before dot.");
   EXPECT_EQ(table(t), "qq=quite quick;teh=thee;");
 
+  // A blank typed literally makes no abbreviation.
+  t.load("word|\n");
+  t.keys(test::spell_commands("M-x add-abbrev RET a C-q SPC b RET"));
+  EXPECT_EQ(t.last_message(), "Invalid abbreviation.");
+  EXPECT_EQ(table(t), "qq=quite quick;teh=thee;");
+
   // The evaluator cannot add one.
   EXPECT_EQ(eval_line("(add-abbrev zz)"), ABORT);
 }
