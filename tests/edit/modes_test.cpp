@@ -126,6 +126,19 @@ TEST(FillModes, WrapWhileTyping) {
     t.keys("RET");
     EXPECT_EQ(t.text(), "aaa bbb\nccc ddd\neee\n\n") << mode;
   }
+  {
+    // Word-wrap mode is given through the default modes only.
+    TestEditor t;
+    t.keys(test::spell_commands("M-x word-wrap-mode RET"));
+    EXPECT_EQ(t.last_message(), "This function not available.");
+    run_with_answer(t, "set-default-mode", "ww");
+    t.keys("C-x b w RET");
+    EXPECT_EQ(mode_list(t.buffer()), "*-ww");
+    t.buffer()->fillColumn = 10;
+    t.type("aaa bbb ccc ddd eee");
+    t.keys("RET");
+    EXPECT_EQ(t.text(), "aaa bbb\nccc ddd\neee\n\n");
+  }
   // Without a fill mode nothing wraps.
   TestEditor t;
   t.buffer()->fillColumn = 10;
