@@ -103,7 +103,9 @@ TEST(Match, OpenerOffTheScreenIsShownAsMatches) {
   EXPECT_EQ(t.last_message(), "Matches {       body");
 
   // A long line is cut to what the message holds.
-  t.load(std::string(300, 'y') + "(" + "|\n");
+  std::string longLine(300, 'y');
+  longLine += "(|\n";
+  t.load(longLine);
   t.keys(")");
   EXPECT_EQ(t.last_message(), "Matches " + std::string(127, 'y'));
 }
@@ -132,6 +134,18 @@ TEST(Match, CGStopsALongScan) {
   t.keys(test::spell_commands("M-x goto-match RET C-g"));
   EXPECT_EQ(t.window()->dotLine, t.buffer()->headerLine->next);
   EXPECT_EQ(t.window()->dotOffset, 0);
+  EXPECT_EQ(t.last_message(), "Quit.");
+}
+
+TEST(Match, CGStopsTheBraceLookingForItsOpener) {
+  TestEditor t;
+  c_mode(t);
+  t.editor().display.cIndent = true;
+  t.editor().text.startupFinished = true;
+  t.editor().text.yieldRate = 0;
+  t.load("{\n    |\n");
+  t.keys("} C-g");
+  EXPECT_EQ(t.state(), "{\n    }|\n");
   EXPECT_EQ(t.last_message(), "Quit.");
 }
 
