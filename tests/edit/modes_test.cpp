@@ -54,7 +54,9 @@ TEST(ModeCommands, Toggles) {
     TestEditor t;
     t.keys(test::spell_commands(c.keys));
     EXPECT_EQ(mode_list(t.buffer()), c.modes) << c.keys;
-    if (c.message) EXPECT_EQ(t.last_message(), c.message) << c.keys;
+    if (c.message) {
+      EXPECT_EQ(t.last_message(), c.message) << c.keys;
+    }
   }
 }
 

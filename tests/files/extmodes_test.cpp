@@ -116,7 +116,9 @@ TEST(ExtensionModes, AddAndRemove) {
     int beeps = f.t.beeps();
     ext_command(f, s.command, s.answer);
     EXPECT_EQ(f.t.beeps() - beeps, s.fails ? 1 : 0) << s.answer;
-    if (s.message) EXPECT_EQ(f.t.last_message(), s.message) << s.answer;
+    if (s.message) {
+      EXPECT_EQ(f.t.last_message(), s.message) << s.answer;
+    }
   }
   EXPECT_EQ(visit(f, "x.cxx"), "*-C");
   EXPECT_EQ(visit(f, "README.markdown"), "*-fill");
