@@ -33,7 +33,11 @@ Buffer* buffer_find(std::string_view name, bool create) {
   bp->headerLine = bp->dotLine = header;
   KeyMaps& maps = ed().dispatch.maps;
   if (!maps.table.empty()) bp->modes[0] = &maps.table[MAP_FUNDAMENTAL];
-  bp->modeCount = 0;
+  // A new buffer starts with the default modes (set-default-mode).
+  const ModeState& defaults = ed().modes;
+  bp->modeCount = defaults.defaultCount;
+  for (int i = 1; i <= defaults.defaultCount; ++i) bp->modes[i] = defaults.defaults[static_cast<size_t>(i)];
+  bp->flags |= defaults.defaultFlags & BF_OVERWRITE;
   bp->next = t.bheadp;
   t.bheadp = bp;
   if (t.crDefault) bp->stateFlags |= BF_CRLF;  // LF unless CR LF was asked for

@@ -13,6 +13,8 @@
 #include "core/text.h"
 #include "dispatch/keymap.h"
 #include "dispatch/macro_state.h"
+#include "edit/mode_state.h"
+#include "files/extension_state.h"
 #include "display/window_state.h"
 #include "files/file_state.h"
 #include "frontend/frontend.h"
@@ -262,6 +264,9 @@ class Editor {
   SearchState search;
   MouseState mouse;
   WindowSettings window;
+  ModeState modes;
+  AbbrevState abbrevs;
+  ExtensionState extensions;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

@@ -219,9 +219,9 @@ constexpr Binding kIndentBindings[] = {
 constexpr KeyRange kCRanges[] = {{")", ")"}, {"]", "]"}, {"}", "}"}};
 
 constexpr Binding kCBindings[] = {
-    {")", UNBUILT},  // the typed closing bracket: insert, re-indent, show the match
-    {"]", UNBUILT},
-    {"}", UNBUILT},
+    {")", "~c-closing-bracket"},  // insert, re-indent a brace, show the match
+    {"]", "~c-closing-bracket"},
+    {"}", "~c-closing-bracket"},
 };
 
 constexpr KeyRange kAbRanges[] = {{"SPC", "SPC"}};

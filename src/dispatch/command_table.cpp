@@ -15,10 +15,13 @@
 #include "display/scroll.h"
 #include "display/switches.h"
 #include "display/window.h"
+#include "edit/abbrev.h"
 #include "edit/center.h"
 #include "edit/fill.h"
 #include "display/window_commands.h"
 #include "edit/insdel.h"
+#include "edit/match.h"
+#include "edit/modes.h"
 #include "edit/paragraph.h"
 #include "edit/motion.h"
 #include "edit/rectangle.h"
@@ -29,6 +32,7 @@
 #include "edit/yank.h"
 #include "files/autosave.h"
 #include "files/backup.h"
+#include "files/extmodes.h"
 #include "files/lineends.h"
 #include "files/recover.h"
 #include "files/reread.h"
@@ -67,9 +71,9 @@ constexpr CommandEntry kCommands[] = {
     {"%-mouse", percent_mouse},
     {"%-shootme", shoot_me},
     {"%-zzzzz", cmd_nothing},
-    {"abbrev-mode", unbuilt},
-    {"add-abbrev", unbuilt},
-    {"add-file-extension", unbuilt},
+    {"abbrev-mode", abbrev_mode},
+    {"add-abbrev", add_abbrev},
+    {"add-file-extension", add_file_extension},
     {"add-separator-to-popup", unbuilt},
     {"add-space-to-toolbar", unbuilt},
     {"add-to-popup", unbuilt},
@@ -78,19 +82,19 @@ constexpr CommandEntry kCommands[] = {
     {"append-region-to-buffer", append_region_to_buffer},
     {"apropos", apropos},
     {"auto-append", auto_append},
-    {"auto-fill-mode", unbuilt},
-    {"auto-indent-mode", unbuilt},
-    {"auto-modified-fill-mode", unbuilt},
+    {"auto-fill-mode", auto_fill_mode},
+    {"auto-indent-mode", auto_indent_mode},
+    {"auto-modified-fill-mode", auto_modified_fill_mode},
     {"back-to-indentation", back_to_indentation},
     {"backward-char", backward_char},
     {"backward-kill-word", backward_kill_word},
     {"backward-paragraph", backward_paragraph},
-    {"backward-sexp", unbuilt},
+    {"backward-sexp", backward_sexp},
     {"backward-word", backward_word},
     {"beginning-of-buffer", beginning_of_buffer},
     {"beginning-of-line", beginning_of_line},
-    {"blink-match", unbuilt},
-    {"blink-matching-paren", unbuilt},
+    {"blink-match", blink_match},
+    {"blink-matching-paren", cmode},
     {"buffer-flush-undo", buffer_flush_undo},
     {"bury-buffer", bury_buffer},
     {"c-indent-off", c_indent_off},
@@ -104,7 +108,7 @@ constexpr CommandEntry kCommands[] = {
     {"clear-popup", unbuilt},
     {"clear-rectangle", clear_rectangle},
     {"clear-toolbar", unbuilt},
-    {"cmode", unbuilt},
+    {"cmode", cmode},
     {"compile", unbuilt},
     {"compile-auto-save", unbuilt},
     {"copy-rectangle", copy_rectangle},
@@ -120,7 +124,7 @@ constexpr CommandEntry kCommands[] = {
     {"default-popup", unbuilt},
     {"default-toolbar", unbuilt},
     {"define-key", define_key},
-    {"del-file-extension", unbuilt},
+    {"del-file-extension", del_file_extension},
     {"delay-file-read", delay_file_read},
     {"delete-backward-char", delete_backward_char},
     {"delete-blank-lines", delete_blank_lines},
@@ -143,7 +147,7 @@ constexpr CommandEntry kCommands[] = {
     {"display-time", display_time},
     {"downcase-region", downcase_region},
     {"downcase-word", downcase_word},
-    {"edit-abbrevs", unbuilt},
+    {"edit-abbrevs", edit_abbrevs},
     {"egrep", unbuilt},
     {"end-kbd-macro", end_kbd_macro},
     {"end-of-buffer", end_of_buffer},
@@ -153,7 +157,7 @@ constexpr CommandEntry kCommands[] = {
     {"eval-expression", eval_expression},
     {"exchange-point-and-mark", exchange_point_and_mark},
     {"execute-extended-command", execute_extended_command},
-    {"expand-abbrev", unbuilt},
+    {"expand-abbrev", expand_abbrev},
     {"fill-paragraph", fill_paragraph},
     {"fill-region", fill_region},
     {"fill-region-as-paragraph", fill_region_as_paragraph},
@@ -166,14 +170,14 @@ constexpr CommandEntry kCommands[] = {
     {"flush-lines", flush_lines},
     {"forward-char", forward_char},
     {"forward-paragraph", forward_paragraph},
-    {"forward-sexp", unbuilt},
+    {"forward-sexp", forward_sexp},
     {"forward-word", forward_word},
     {"global-set-key", global_set_key},
     {"global-unset-key", global_unset_key},
     {"goto-bookmark", goto_bookmark},
     {"goto-char", goto_char},
     {"goto-line", goto_line},
-    {"goto-match", unbuilt},
+    {"goto-match", goto_match},
     {"half-tab", half_tab},
     {"hard-tab", hard_tab},
     {"help", nullptr},
@@ -192,7 +196,7 @@ constexpr CommandEntry kCommands[] = {
     {"just-one-space", just_one_space},
     {"keep-lines", keep_lines},
     {"keyboard-quit", keyboard_quit},
-    {"kill-abbrevs", unbuilt},
+    {"kill-abbrevs", kill_abbrevs},
     {"kill-buffer", kill_buffer},
     {"kill-current-buffer", kill_current_buffer},
     {"kill-kbd-macro", kill_kbd_macro},
@@ -206,7 +210,7 @@ constexpr CommandEntry kCommands[] = {
     {"kill-word", kill_word},
     {"line-to-bottom", line_to_bottom},
     {"line-to-top", line_to_top},
-    {"list-abbrevs", unbuilt},
+    {"list-abbrevs", list_abbrevs},
     {"list-buffers", list_buffers},
     {"list-key-names", list_key_names},
     {"load-buffer", load_buffer},
@@ -229,7 +233,7 @@ constexpr CommandEntry kCommands[] = {
     {"open-line", open_line},
     {"open-rectangle", open_rectangle},
     {"other-window", other_window},
-    {"overwrite-mode", unbuilt},
+    {"overwrite-mode", overwrite_mode},
     {"point-to-register", point_to_register},
     {"pop-and-execute-kbd-macro", pop_and_execute_kbd_macro},
     {"pop-kbd-macro", pop_kbd_macro},
@@ -248,7 +252,7 @@ constexpr CommandEntry kCommands[] = {
     {"query-replace", query_replace},
     {"query-save-buffers", query_save_buffers},
     {"quoted-insert", quoted_insert},
-    {"read-abbrev-file", unbuilt},
+    {"read-abbrev-file", read_abbrev_file},
     {"recenter", recenter},
     {"recover-all-files", recover_all_files},
     {"recover-file", recover_file},
@@ -296,7 +300,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-bg-color", set_bg_color},
     {"set-bookmark", set_bookmark},
     {"set-case", set_case},
-    {"set-default-mode", unbuilt},
+    {"set-default-mode", set_default_mode},
     {"set-doubleclick", set_doubleclick},
     {"set-env", unbuilt},
     {"set-fg-color", set_text_color},
@@ -355,7 +359,7 @@ constexpr CommandEntry kCommands[] = {
     {"switch-to-buffer", switch_to_buffer},
     {"switch-to-buffer-other-window", switch_to_buffer_other_window},
     {"tabify", tabify},
-    {"toggle-abbrev-insert", unbuilt},
+    {"toggle-abbrev-insert", toggle_abbrev_insert},
     {"toggle-beep", toggle_beep},
     {"toggle-check-file-timestamp", toggle_check_file_timestamp},
     {"toggle-doublespace-on-fill", toggle_doublespace_on_fill},
@@ -391,8 +395,8 @@ constexpr CommandEntry kCommands[] = {
     {"win-list-buffers", win_list_buffers},
     {"win-list-buffers-on-top", win_list_buffers_on_top},
     {"windows-help", windows_help},
-    {"word-wrap-mode", unbuilt},
-    {"write-abbrev-file", unbuilt},
+    {"word-wrap-mode", word_wrap_mode},
+    {"write-abbrev-file", write_abbrev_file},
     {"write-file", write_file},
     {"write-region", write_region},
     {"yank", yank},
@@ -448,6 +452,7 @@ CommandFn unnamed_command(std::string_view name) {
       {"~blist-only", blist_only},
       {"~blist-save", blist_save},
       {"~blist-select", blist_select},
+      {"~c-closing-bracket", c_closing_bracket},
       {"~extended-key-runner", extended_key_runner},
       {"~list-help", list_help},
   };

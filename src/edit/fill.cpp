@@ -3,6 +3,7 @@
 #include "edit/fill.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "edit/insdel.h"
 #include "edit/paragraph.h"
 #include "edit/region.h"
+#include "files/busy.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -39,6 +41,33 @@ std::string without_leading_blanks(const std::string& s) {
   return s.substr(i);
 }
 
+// "Working..." now and then while a long fill reads its words, and the
+// yield rule, so that the screen stays alive and C-g stops the fill.
+class FillProgress {
+ public:
+  // Counts `chars` more characters read; true when the user typed C-g.
+  bool step(int64_t chars) {
+    since_ += chars;
+    if (since_ >= SHOW_EVERY) {
+      since_ = 0;
+      auto now = std::chrono::steady_clock::now();
+      if (now - shown_ >= std::chrono::milliseconds(ed().text.yieldRate)) {
+        shown_ = now;
+        echo_message("Working...");
+      }
+    }
+    return yield_.step();
+  }
+
+ private:
+  static constexpr int64_t SHOW_EVERY = 1000;
+  BusyYield yield_;
+  int64_t since_ = 0;
+  std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+};
+
+enum class FillResult { Done, WordTooLong, Stopped };
+
 struct Word {
   std::string text;
   int64_t width;
@@ -48,8 +77,9 @@ struct Word {
 // The new text of the lines [first, end): the first line keeps what stands
 // before its first word; the words follow one space apart (two after a
 // sentence end that had them or ended a line), a line breaking before a word
-// that would pass the fill column. False when a word is too long.
-bool filled_lines(Buffer* bp, Line* first, Line* end, std::vector<std::string>& out) {
+// that would pass the fill column. Nothing is changed here, so stopping on
+// C-g leaves the text as it was.
+FillResult filled_lines(Buffer* bp, Line* first, Line* end, std::vector<std::string>& out, FillProgress& progress) {
   bool indentMode = has_mode(bp, MAP_INDENT);
   const std::string prefix = bp->hasFillPrefix ? bp->fillPrefix : std::string();
   const std::string written = indentMode ? without_leading_blanks(prefix) : prefix;
@@ -66,6 +96,7 @@ bool filled_lines(Buffer* bp, Line* first, Line* end, std::vector<std::string>& 
 
   std::vector<Word> words;
   for (Line* lp = first; lp != end; lp = lp->next) {
+    if (progress.step(lp->used + 1)) return FillResult::Stopped;
     int32_t i = 0;
     if (lp == first) i = lead;
     else if (starts_with(lp, prefix)) i = static_cast<int32_t>(prefix.size());
@@ -84,7 +115,7 @@ bool filled_lines(Buffer* bp, Line* first, Line* end, std::vector<std::string>& 
       }
       Word w{std::string(reinterpret_cast<const char*>(lp->text()) + from, static_cast<size_t>(i - from)), col - fromCol,
              false};
-      if (w.text.size() >= WORD_MAX) return false;
+      if (w.text.size() >= WORD_MAX) return FillResult::WordTooLong;
       // Two spaces follow a sentence end at a line end, or where it had two.
       bool lineEnd = i == lp->used;
       bool twoBlanks = !lineEnd && (i + 1 == lp->used || is_blank(lp->get(i + 1)));
@@ -127,19 +158,24 @@ bool filled_lines(Buffer* bp, Line* first, Line* end, std::vector<std::string>& 
     twoSpaces = w.sentenceEnd;
   }
   out.push_back(std::move(line));
-  return true;
+  return FillResult::Done;
 }
 
 // Replaces the lines [first, end) with their filled text, as one undo record.
-int fill_lines(Line* first, Line* end, UndoStartPoint& start) {
+int fill_lines(Line* first, Line* end, UndoStartPoint& start, FillProgress& progress) {
   Buffer* bp = buf();
   EditorWindow* wp = win();
   std::vector<std::string> lines;
-  if (!filled_lines(bp, first, end, lines)) {
-    echo_message("Word too long!");
-    return FALSE;
-  }
   echo_message("Filling...");
+  switch (filled_lines(bp, first, end, lines, progress)) {
+    case FillResult::WordTooLong:
+      echo_message("Word too long!");
+      return FALSE;
+    case FillResult::Stopped:
+      return ABORT;
+    case FillResult::Done:
+      break;
+  }
   int64_t count = 0, chars = -1;
   for (Line* lp = first; lp != end; lp = lp->next) ++count, chars += lp->used + 1;
   wp->dotLine = first;
@@ -169,7 +205,7 @@ void place_after_fill(int64_t number, int32_t offset) {
 }
 
 // Fills the paragraph at the point (or the next one after it).
-int fill_one() {
+int fill_one(FillProgress& progress) {
   Buffer* bp = buf();
   EditorWindow* wp = win();
   int64_t number = line_number(bp, wp->dotLine);
@@ -184,7 +220,7 @@ int fill_one() {
   ed().edit.fillingModified = false;
   Line* first = wp->dotLine;
   if (first == end) return TRUE;  // nothing but blank lines
-  int status = fill_lines(first, end, start);
+  int status = fill_lines(first, end, start, progress);
   if (status == TRUE) place_after_fill(number, offset);
   return status;
 }
@@ -196,8 +232,10 @@ int fill_paragraph(int flags, int n) {
   if (!buffer_may_change(bp) || n <= 0) return FALSE;
   EditorWindow* wp = win();
   UndoGroup group;
+  echo_message("Working...");
+  FillProgress progress;
   for (int i = 0; i < n; ++i) {
-    int status = fill_one();
+    int status = fill_one(progress);
     if (status != TRUE) return status;
     if (i + 1 == n) break;
     Line* lp = wp->dotLine->next;
@@ -219,7 +257,13 @@ int fill_region(int flags, int n) {
   wp->dotLine = r.first;
   wp->dotOffset = r.firstOffset;
   int count = 0;
+  BusyYield yield;
   for (;;) {
+    if (yield.step()) {
+      wp->dotLine = r.first;
+      wp->dotOffset = r.firstOffset;
+      return ABORT;
+    }
     Line* before = wp->dotLine;
     int32_t beforeOffset = wp->dotOffset;
     forward_paragraph(FF_RAND, 1);
@@ -252,7 +296,9 @@ int fill_region_as_paragraph(int flags, int n) {
   int32_t offset = wp->dotOffset;
   UndoGroup group;
   UndoStartPoint start;
-  status = fill_lines(r.first, r.last->next, start);
+  echo_message("Working...");
+  FillProgress progress;
+  status = fill_lines(r.first, r.last->next, start, progress);
   if (status == TRUE) place_after_fill(number, offset);
   return status;
 }

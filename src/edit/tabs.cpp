@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "display/display.h"
 #include "edit/answer.h"
+#include "edit/match.h"
 #include "edit/region.h"
 #include "edit/region_commands.h"
 #include "minibuffer/echo.h"
@@ -161,7 +162,6 @@ int align_indented(int flags, int n) {
 
 int c_indent_closing_brace() {
   if (!ed().display.cIndent) return TRUE;
-  Buffer* bp = ed().text.curbp;
   EditorWindow* wp = win();
   Line* lp = wp->dotLine;
   int32_t brace = wp->dotOffset - 1;
@@ -169,21 +169,11 @@ int c_indent_closing_brace() {
   int32_t first = 0;
   while (first < brace && is_blank(lp->get(first))) ++first;
   if (first != brace) return TRUE;
-  // Back to the '{' this one closes.
-  int depth = 0;
-  Line* at = lp;
-  int32_t i = brace;
-  for (;;) {
-    if (i == 0) {
-      at = at->prev;
-      if (at == bp->headerLine) return TRUE;
-      i = at->used;
-      continue;
-    }
-    uint8_t c = at->get(--i);
-    if (c == '}') ++depth;
-    else if (c == '{' && depth-- == 0) break;
-  }
+  // Back to the '{' this one closes (a long walk stops on C-g).
+  TextSpot open;
+  int found = find_match({lp, brace}, '}', false, open);
+  if (found != TRUE) return found == ABORT ? ABORT : TRUE;
+  Line* at = open.line;
   int32_t indentEnd = 0;
   while (indentEnd < at->used && is_blank(at->get(indentEnd))) ++indentEnd;
   std::string indent(reinterpret_cast<const char*>(at->text()), static_cast<size_t>(indentEnd));

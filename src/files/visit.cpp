@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "core/undo.h"
 #include "display/window.h"
+#include "files/extmodes.h"
 #include "files/fileio.h"
 #include "files/filename.h"
 #include "files/filestamp.h"
@@ -35,7 +36,7 @@ void windows_to_top(Buffer* bp) {
 // What a visit does after the read: the file's own read-only state and its time.
 void after_visit_read(Buffer* bp, const std::string& path) {
   if (is_read_only_file(path)) bp->flags |= BF_READONLY;
-  // Extension modes are applied here once they exist.
+  apply_extension_modes(bp, path);
   store_file_time(path, bp);
 }
 

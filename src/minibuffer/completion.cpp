@@ -96,6 +96,17 @@ Completion complete_buffer(std::string_view answer, int key) {
   return {CompletionResult::Ambiguous, {}};
 }
 
+Completion complete_abbrev(std::string_view answer) {
+  const std::string* only = nullptr;
+  int matches = 0;
+  for (const Abbrev& a : ed().abbrevs.table)
+    if (begins_with(a.abbrev, answer) && matches++ == 0) only = &a.abbrev;
+  if (matches == 0) return {CompletionResult::NoMatch, {}};
+  if (matches > 1) return {CompletionResult::Ambiguous, {}};
+  if (only->size() == answer.size()) return {CompletionResult::Exact, {}};
+  return {CompletionResult::Added, only->substr(answer.size())};
+}
+
 std::string completion_columns(const std::vector<std::string>& names, int width, int tabWidth) {
   std::string out;
   std::string line;
@@ -125,6 +136,10 @@ void show_completions(std::string_view prefix, int flags) {
     for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next)
       if (!(bp->flags & BF_TEMPORARY) && bp->name != "*completions*" && begins_with(bp->name, prefix))
         names.push_back(bp->name);
+  } else if (flags & COMPLETE_ABBREV) {
+    for (const Abbrev& a : ed().abbrevs.table)
+      if (begins_with(a.abbrev, prefix)) names.push_back(a.abbrev);
+    std::sort(names.begin(), names.end());
   }
   Buffer* list = buffer_find("*completions*", true);
   if (!list) return;

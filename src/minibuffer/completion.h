@@ -18,6 +18,8 @@ struct Completion {
 // `key` is ' ' (one word at a time), '\t' or '\r'.
 Completion complete_command(std::string_view answer, int key);
 Completion complete_buffer(std::string_view answer, int key);
+// Abbreviations: one candidate completes the answer to it, several do not.
+Completion complete_abbrev(std::string_view answer);
 // Fills "*completions*" with the names that begin with `prefix` and shows it.
 void show_completions(std::string_view prefix, int flags);
 // Shows "*completions*" as it was filled, in a window other than the current one.

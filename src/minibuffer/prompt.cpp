@@ -126,8 +126,9 @@ bool complete(Prompt& p, int key) {
   }
   Completion c = p.flags & COMPLETE_COMMAND   ? complete_command(p.answer, key)
                  : p.flags & COMPLETE_BUFFER  ? complete_buffer(p.answer, key)
+                 : p.flags & COMPLETE_ABBREV  ? complete_abbrev(p.answer)
                                               : Completion{CompletionResult::NoMatch, {}};
-  if (!(p.flags & (COMPLETE_COMMAND | COMPLETE_BUFFER))) return key == '\r' || key == '\n';
+  if (!(p.flags & (COMPLETE_COMMAND | COMPLETE_BUFFER | COMPLETE_ABBREV))) return key == '\r' || key == '\n';
   if (!c.added.empty()) {
     append_completion(p, c.added);
     if (completion_list_shown()) show_completions(p.answer, p.flags);

@@ -5,6 +5,7 @@
 
 #include "dispatch/command_table.h"
 #include "dispatch/keymap.h"
+#include "edit/match.h"
 #include "dispatch/keys.h"
 #include "dispatch/loop.h"
 #include "support/harness.h"
@@ -509,12 +510,17 @@ TEST_F(InitialMaps, KeysOfCommandsNotWrittenYet) {
     const char* keys;
   };
   const Case cases[] = {
-      {"C", ")"},     {"C", "]"},     {"C", "}"},     {"dired", "d"},
+      {"dired", "d"},
       {"dired", "m"}, {"dired", "r"}, {"dired", "s"}, {"apropos", "C-m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolve(c.map, c.keys), cmd_not_available) << c.map << ": " << c.keys;
   }
+}
+
+TEST_F(InitialMaps, CModeClosingBrackets) {
+  for (const char* key : {")", "]", "}"}) EXPECT_EQ(resolve("C", key), c_closing_bracket) << key;
+  EXPECT_EQ(resolve("C", ">"), rescan);
 }
 
 TEST_F(InitialMaps, PrefixKeysReachTheTableMaps) {

@@ -6,6 +6,9 @@
 #include "core/editor.h"
 #include "core/undo.h"
 #include "edit/cases.h"
+#include "frontend/input_queue.h"
+#include "dispatch/keys.h"
+#include "core/line.h"
 
 namespace quern {
 namespace {
@@ -198,6 +201,38 @@ TEST(Fill, WrapWhileTyping) {
     add_mode(t, MAP_INDENT);
   };
   run_cases({{"  aa bbbb cc|\n", "SPC", "  aa bbbb\n  cc |\n"}}, indentFill);
+}
+
+TEST(Fill, LongFillsShowProgressAndStopOnCG) {
+  test::TestEditor t;
+  t.load("^aaa\nbbb\nccc\n\nddd\neee\n\nfff\nggg\n|", '|', '^');
+  t.editor().text.startupFinished = true;
+  t.editor().text.yieldRate = 0;
+  // C-g arrives once the first paragraph is filled.
+  bool typed = false;
+  t.fe().onIdle = [&] {
+    Line* first = t.buffer()->headerLine->next;
+    if (!typed && first->used == 11) {
+      queue_key(CTRL('G'));
+      typed = true;
+    }
+  };
+  t.keys(test::spell_commands("M-x fill-region RET"));
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(t.text(), "aaa bbb ccc\n\nddd\neee\n\nfff\nggg\n");
+  EXPECT_EQ(t.last_message(), "Quit.");
+  bool working = false;
+  for (const std::string& m : t.messages()) working = working || m == "Working...";
+  EXPECT_TRUE(working);
+  // What was filled goes back in one step.
+  t.keys("C-x u");
+  EXPECT_EQ(t.text(), "aaa\nbbb\nccc\n\nddd\neee\n\nfff\nggg\n");
+
+  // Left alone, the same fill does every paragraph.
+  t.fe().onIdle = nullptr;
+  t.load("^aaa\nbbb\nccc\n\nddd\neee\n\nfff\nggg\n|", '|', '^');
+  t.keys(test::spell_commands("M-x fill-region RET"));
+  EXPECT_EQ(t.text(), "aaa bbb ccc\n\nddd eee\n\nfff ggg\n");
 }
 
 }  // namespace
