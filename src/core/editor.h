@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "dispatch/keymap.h"
 #include "dispatch/macro_state.h"
+#include "external/job_state.h"
 #include "display/window_state.h"
 #include "files/file_state.h"
 #include "frontend/frontend.h"
@@ -255,6 +256,7 @@ class Editor {
   SearchState search;
   MouseState mouse;
   WindowSettings window;
+  JobState jobs;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

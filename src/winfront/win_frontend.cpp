@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -137,6 +138,27 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
 
 WinFrontEnd::~WinFrontEnd() = default;
 
+void WinFrontEnd::watch_descriptor(int fd, std::function<void()> handler) {
+  unwatch_descriptor(fd);
+  auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] {
+    woken_ = true;
+    handler();
+  });
+  notifiers_.push_back(std::move(notifier));
+}
+
+void WinFrontEnd::unwatch_descriptor(int fd) {
+  // The handler may be the caller: the notifier goes once the event is done.
+  for (auto it = notifiers_.begin(); it != notifiers_.end(); ++it) {
+    if ((*it)->socket() != fd) continue;
+    (*it)->setEnabled(false);
+    (*it).release()->deleteLater();
+    notifiers_.erase(it);
+    return;
+  }
+}
+
 MainWindow& WinFrontEnd::window() { return *window_; }
 QWidget* WinFrontEnd::grid_widget() { return window_->grid(); }
 bool WinFrontEnd::focused() const { return window_->isActiveWindow(); }
@@ -245,7 +267,8 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
     if (timeout_ms > 0) timer.start(timeout_ms);
-    while (!input_pending() && !fired && !grid->resized)
+    woken_ = false;
+    while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
   if (grid->resized && timeout_ms != 0) {

@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 
 class QWidget;
+class QSocketNotifier;
 
 namespace quern {
 
@@ -47,6 +48,11 @@ class WinFrontEnd : public FrontEnd {
   // Called from wait_input after the grid changed size.
   std::function<void()> on_resize;
 
+  // A descriptor to wake up for (a job's end): `handler` runs from the
+  // event loop when it is readable, and the wait for input returns.
+  void watch_descriptor(int fd, std::function<void()> handler);
+  void unwatch_descriptor(int fd);
+
   MainWindow& window();
   QWidget* grid_widget();
   bool focused() const;
@@ -63,6 +69,8 @@ class WinFrontEnd : public FrontEnd {
   bool busy_ = false;        // pumping from inside a long operation
   bool busyCursor_ = false;  // the hourglass is up
   std::vector<std::string> dropped_;  // files dropped, visited between commands
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
+  bool woken_ = false;       // a watched descriptor became readable
 };
 
 // True when a window system is there to open a window on.
