@@ -98,7 +98,8 @@ int shell_window(int flags, int n) {
     error = run_interactive(r);
   });
   if (handed) {
-    ed().display.garbaged = true;
+    set_screen_garbaged();
+    echo_garbage();
     return error ? start_failed(error) : TRUE;
   }
   if (ed().fe().is_windowed()) return shell_in_terminal_window();

@@ -296,6 +296,8 @@ bool TermFrontEnd::run_on_terminal(const std::function<void()>& run) {
   std::string off(MODES_OFF);
   if (titles_) off += TITLE_POP;
   write_raw(off);
+  const int oldRows = rows();
+  const int oldCols = cols();
   screen_->suspend();
   run();
   screen_->resume();
@@ -303,7 +305,8 @@ bool TermFrontEnd::run_on_terminal(const std::function<void()>& run) {
   if (titles_) on += TITLE_PUSH;
   write_raw(on);
   resized_ = false;
-  if (on_resize) on_resize();
+  // Same size: the caller has the editor repaint the blank glass.
+  if ((rows() != oldRows || cols() != oldCols) && on_resize) on_resize();
   return true;
 }
 
