@@ -232,6 +232,23 @@ TEST(ShellCommand, BigOutputStaysOutOfTheEditorUntilRead) {
   EXPECT_LT(resident_kb() - before, 2 * 50 * 1024 + 8 * 1024);
 }
 
+TEST(ShellCommand, EndOfTheRunHangsUpTheJobAndRemovesTheLog) {
+  JobEditor j;
+  j.run("M-!", "trap 'echo hung up > " + (j.d / "hup") + "; exit' HUP; while :; do sleep 0.05; done");
+  ASSERT_TRUE(job_running());
+  const std::string log = log_file_name();
+  EXPECT_EQ(access(log.c_str(), F_OK), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the trap is set
+  jobs_end_of_run();
+  EXPECT_NE(access(log.c_str(), F_OK), 0);
+  bool hungUp = false;
+  for (int i = 0; i < 200 && !hungUp; ++i) {
+    hungUp = test::get_file(j.d / "hup") == "hung up\n";
+    if (!hungUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(hungUp);
+}
+
 TEST(SplitWords, QuotesAndBackslashes) {
   struct Case {
     const char* line;
