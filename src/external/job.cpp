@@ -137,11 +137,12 @@ std::vector<std::string> exec_arguments(std::string_view templ, const std::strin
 int job_start(const std::vector<std::string>& argv, std::string_view shown) {
   JobState& j = jobs();
   const std::string log = log_file_name();
-  j.logName = log;
   if (j.running) {
     echo_message("Pending shell-command already running in background.");
     return FALSE;
   }
+  // The running job's end reads the log it was started with.
+  j.logName = log;
   // A fresh file of this user's only: whatever had the name before, a
   // symbolic link included, is not written through.
   unlink(log.c_str());

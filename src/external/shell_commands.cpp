@@ -132,7 +132,7 @@ int query_on_subtask_done(int flags, int n) {
 
 int reread_log_file(int flags, int n) {
   const std::string log = log_file_name();
-  jobs().logName = log;
+  if (!jobs().running) jobs().logName = log;
   if (Buffer* old = find_file_buffer(log)) {
     old->flags &= static_cast<uint8_t>(~BF_CHANGED);
     const int status = buffer_kill(old, flags);

@@ -70,6 +70,9 @@ TEST(ShellCommand, OneJobAtATimeButProgramsStillStart) {
   // The job waits until the test writes to the pipe.
   j.run("M-!", "cat " + fifo);
   ASSERT_TRUE(job_running());
+  const std::string firstLog = log_file_name();
+  // A refused start with another log name leaves the running job's log alone.
+  editor_variables().log = "other.log";
   j.run("M-!", "echo second");
   EXPECT_EQ(j.t.last_message(), "Pending shell-command already running in background.");
   // A program started directly is not a job: it starts all the same.
@@ -84,7 +87,9 @@ TEST(ShellCommand, OneJobAtATimeButProgramsStillStart) {
   EXPECT_TRUE(job_running());
   std::ofstream(fifo) << "released\n";
   j.finish();
-  EXPECT_EQ(j.log_text(), "\nreleased\n");
+  Buffer* bp = find_file_buffer(firstLog);
+  ASSERT_NE(bp, nullptr);
+  EXPECT_EQ(test::joined_lines(bp), "\nreleased\n");
 }
 
 TEST(ShellCommand, WithoutTheQuestionTheLogIsReplacedSilently) {
