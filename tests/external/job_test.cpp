@@ -254,6 +254,13 @@ TEST(ShellCommand, EndOfTheRunHangsUpTheJobAndRemovesTheLog) {
   EXPECT_TRUE(hungUp);
 }
 
+TEST(ShellWindow, WithoutATerminalOrAWindowSaysSo) {
+  JobEditor j;
+  j.t.keys("C-z");
+  EXPECT_EQ(j.t.last_message(), "No terminal to run a shell in.");
+  EXPECT_EQ(j.t.beeps(), 1);
+}
+
 TEST(SplitWords, QuotesAndBackslashes) {
   struct Case {
     const char* line;

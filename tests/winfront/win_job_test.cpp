@@ -1,7 +1,11 @@
 // The window's event loop wakes up for the end of a background job.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 
 #include "external/job.h"
 #include "files/file_support.h"
@@ -39,6 +43,27 @@ TEST(WinJob, EndOfTheJobWakesTheWaitForInput) {
   EXPECT_TRUE(job_serve_end());
   EXPECT_EQ(w.editor().echo.messages.back(), "Quern Process finished: buffer [" + log_file_name() + "]");
   jobs_end_of_run();
+}
+
+// From the window, the shell opens in a terminal window of its own, in the
+// editor's current directory, and the editor does not wait for it.
+TEST(WinJob, ShellWindowOpensATerminalWindow) {
+  test::WinEditor w;
+  test::ScratchDir d;
+  const std::string script = d / "my-terminal";
+  test::put_file(script, "#!/bin/sh\npwd > started-here\n");
+  chmod(script.c_str(), 0700);
+  setenv("TERMINAL", script.c_str(), 1);
+  set_current_directory(d.dir());
+  w.type("\x1a");  // C-z
+  unsetenv("TERMINAL");
+  bool started = false;
+  for (int i = 0; i < 300 && !started; ++i) {
+    started = test::get_file(d / "started-here") == d.dir() + "\n";
+    if (!started) usleep(10000);
+  }
+  EXPECT_TRUE(started);
+  EXPECT_EQ(w.editor().echo.messages.back(), "WinExec: " + script);
 }
 
 }  // namespace
