@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
+#include "external/job.h"
 #include "files/autosave.h"
 #include "files/recover.h"
 #include "frontend/paste.h"
@@ -71,6 +72,7 @@ int run_batch(const std::vector<std::string>& words) {
   }
   for (const std::string& m : editor.echo.messages)
     if (!m.empty()) std::fprintf(stderr, "%s\n", m.c_str());
+  jobs_end_of_run();
   return editor.startup.failures == 0 ? 0 : 1;
 }
 
@@ -117,11 +119,18 @@ int run_terminal(const std::vector<std::string>& words) {
     else
       term->unwatch_descriptor(fd);
   };
+  editor.jobs.watch = [term](int fd, bool on) {
+    if (on)
+      term->watch_descriptor(fd, POLLIN, [](short) { job_descriptor_ready(); });
+    else
+      term->unwatch_descriptor(fd);
+  };
   std::string unreachable;
   if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
   int status = main_loop();
   autosave_end_of_run();
+  jobs_end_of_run();
   return status;
 }
 #endif
@@ -164,10 +173,17 @@ int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& 
       win->unwatch_descriptor(fd);
   };
   editor.launcher.served = [win] { win->raise_window(); };
+  editor.jobs.watch = [win](int fd, bool on) {
+    if (on)
+      win->watch_descriptor(fd, [] { job_descriptor_ready(); });
+    else
+      win->unwatch_descriptor(fd);
+  };
   std::string unreachable;
   if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
-  int status = main_loop();
+  const int status = main_loop();
+  jobs_end_of_run();
   autosave_end_of_run();
   return status;
 }

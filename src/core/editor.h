@@ -15,6 +15,7 @@
 #include "dispatch/macro_state.h"
 #include "edit/mode_state.h"
 #include "files/extension_state.h"
+#include "external/job_state.h"
 #include "display/window_state.h"
 #include "files/file_state.h"
 #include "frontend/frontend.h"
@@ -267,6 +268,7 @@ class Editor {
   ModeState modes;
   AbbrevState abbrevs;
   ExtensionState extensions;
+  JobState jobs;
 
  private:
   std::unique_ptr<FrontEnd> frontEnd_;

@@ -30,6 +30,9 @@
 #include "edit/tabs.h"
 #include "edit/words.h"
 #include "edit/yank.h"
+#include "external/compile.h"
+#include "external/grep.h"
+#include "external/shell_commands.h"
 #include "files/autosave.h"
 #include "files/backup.h"
 #include "files/extmodes.h"
@@ -109,8 +112,8 @@ constexpr CommandEntry kCommands[] = {
     {"clear-rectangle", clear_rectangle},
     {"clear-toolbar", unbuilt},
     {"cmode", cmode},
-    {"compile", unbuilt},
-    {"compile-auto-save", unbuilt},
+    {"compile", compile},
+    {"compile-auto-save", compile_auto_save},
     {"copy-rectangle", copy_rectangle},
     {"copy-region-as-kill", copy_region_as_kill},
     {"copy-region-to-buffer", copy_region_to_buffer},
@@ -148,7 +151,7 @@ constexpr CommandEntry kCommands[] = {
     {"downcase-region", downcase_region},
     {"downcase-word", downcase_word},
     {"edit-abbrevs", edit_abbrevs},
-    {"egrep", unbuilt},
+    {"egrep", egrep},
     {"end-kbd-macro", end_kbd_macro},
     {"end-of-buffer", end_of_buffer},
     {"end-of-line", end_of_line},
@@ -219,7 +222,7 @@ constexpr CommandEntry kCommands[] = {
     {"local-set-key", local_set_key},
     {"local-unset-key", local_unset_key},
     {"mail", unbuilt},
-    {"make", unbuilt},
+    {"make", compile},
     {"make-backup-files", make_backup_files},
     {"mark-whole-buffer", mark_whole_buffer},
     {"minimize-window", minimize_window},
@@ -228,7 +231,7 @@ constexpr CommandEntry kCommands[] = {
     {"newline", newline},
     {"newline-and-indent", newline_and_indent},
     {"next-buffer-in-list", next_buffer_in_list},
-    {"next-error", unbuilt},
+    {"next-error", next_error},
     {"next-line", next_line},
     {"open-line", open_line},
     {"open-rectangle", open_rectangle},
@@ -240,7 +243,7 @@ constexpr CommandEntry kCommands[] = {
     {"popup-menu", unbuilt},
     {"prefix-region", prefix_region},
     {"previous-buffer-in-list", previous_buffer_in_list},
-    {"previous-error", unbuilt},
+    {"previous-error", previous_error},
     {"previous-line", previous_line},
     {"previous-window", previous_window},
     {"print-buffer", unbuilt},
@@ -248,7 +251,7 @@ constexpr CommandEntry kCommands[] = {
     {"print-file-exit", unbuilt},
     {"print-region", unbuilt},
     {"promote-kbd-macro", promote_kbd_macro},
-    {"query-on-subtask-done", unbuilt},
+    {"query-on-subtask-done", query_on_subtask_done},
     {"query-replace", query_replace},
     {"query-save-buffers", query_save_buffers},
     {"quoted-insert", quoted_insert},
@@ -271,7 +274,7 @@ constexpr CommandEntry kCommands[] = {
     {"replace-string", replace_string},
     {"reread-all-changed-files", reread_all_changed_files},
     {"reread-file", reread_file},
-    {"reread-log-file", unbuilt},
+    {"reread-log-file", reread_log_file},
     {"rescan", rescan},
     {"restore-window-state", unbuilt},
     {"restore-window-state-from-file", unbuilt},
@@ -337,8 +340,8 @@ constexpr CommandEntry kCommands[] = {
     {"set-write-cr", set_write_cr},
     {"set-yarrow", unbuilt},
     {"set-yield-rate", set_yield_rate},
-    {"shell-command", unbuilt},
-    {"shell-window", unbuilt},
+    {"shell-command", shell_command},
+    {"shell-window", shell_window},
     {"shift-region-left", shift_region_left},
     {"shift-region-right", shift_region_right},
     {"show-current-position", show_current_position},
@@ -368,7 +371,7 @@ constexpr CommandEntry kCommands[] = {
     {"toggle-flush-undo", toggle_flush_undo},
     {"toggle-just-write-newline", toggle_just_write_newline},
     {"toggle-make-backups", make_backup_files},
-    {"toggle-minimize-job-window", unbuilt},
+    {"toggle-minimize-job-window", toggle_minimize_job_window},
     {"toggle-modified-state", toggle_modified_state},
     {"toggle-mouse-paste-where", toggle_mouse_paste_where},
     {"toggle-read-only", toggle_read_only},
@@ -390,7 +393,7 @@ constexpr CommandEntry kCommands[] = {
     {"what-cursor-position", what_cursor_position},
     {"what-line", what_line},
     {"win-dired", unbuilt},
-    {"win-exec", unbuilt},
+    {"win-exec", win_exec},
     {"win-hints", win_hints},
     {"win-list-buffers", win_list_buffers},
     {"win-list-buffers-on-top", win_list_buffers_on_top},

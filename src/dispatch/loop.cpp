@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "dispatch/keymap.h"
 #include "dispatch/keys.h"
+#include "external/job.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 #include "startup/environment.h"
@@ -40,16 +41,20 @@ void clear_arg_display() {
 }
 
 // Waits for the first key of the next command while the launcher socket is
-// open, so that a request arriving meanwhile is served here, between two
-// commands, and never inside a prompt or a question. True when one was
-// served; the next pass shows what it did.
-bool serve_launcher_between_commands() {
-  if (ed().launcher.listenFd < 0) return false;
+// open or a background job runs, so that a launcher request or the end of the
+// job is served here, between two commands, and never inside a prompt or a
+// question. True when one was served; the next pass shows what it did.
+bool serve_between_commands() {
   for (;;) {
-    if (launcher_request_pending() && !input_pending() && !dsp().pushedBack) return launcher_serve_pending();
+    const bool launcher = ed().launcher.listenFd >= 0;
+    if (!launcher && !job_running()) return false;
     if (input_pending() || dsp().pushedBack) return false;
+    if (launcher_request_pending()) return launcher_serve_pending();
+    if (job_serve_end()) return true;
     if (!ed().fe().wait_input(TIMER_TICK_MS)) return false;
     if (!input_pending()) timer_tick();
+    // The spinner turns while the job runs.
+    if (!input_pending() && job_spinner_moved()) update();
   }
 }
 
@@ -469,7 +474,7 @@ void command_loop_pass() {
     update();
     echo_redraw();
   }
-  if (serve_launcher_between_commands()) {
+  if (serve_between_commands()) {
     d.thisFlags = d.lastFlags;  // the command before the request still counts as the last
     return;
   }

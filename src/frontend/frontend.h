@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,10 @@ class FrontEnd {
   // new 0x00BBGGRR value). False also where there is no chooser.
   virtual bool choose_colour(uint32_t& colour) { return false; }
   virtual bool choose_font(std::string& face, int& points) { return false; }
+  // Hands the terminal the editor runs in over to `run` (an interactive
+  // program) and takes it back afterwards, repainting everything. False
+  // where the editor has no terminal of its own.
+  virtual bool run_on_terminal(const std::function<void()>& run) { return false; }
   // The settings of WindowSettings changed (colours, font, caret, keypad).
   virtual void settings_changed() {}
 

@@ -8,6 +8,7 @@
 #include "core/editor.h"
 #include "core/status.h"
 #include "display/window_commands.h"
+#include "external/job.h"
 #include "files/autosave.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
@@ -56,6 +57,7 @@ void timer_tick() {
     update_title();
   }
   hint_tick();
+  job_tick();
   autosave_tick();
 }
 

@@ -3,6 +3,7 @@
 #include "startup/quit.h"
 
 #include "core/editor.h"
+#include "external/job.h"
 #include "files/save.h"
 #include "minibuffer/echo.h"
 
@@ -31,7 +32,10 @@ bool buffer_needs_saving(const Buffer* bp) {
 }
 
 int save_buffers_kill_velm(int flags, int n) {
-  // A running background job is asked about here once jobs exist.
+  if (job_running()) {
+    beep();
+    if (ask_question(flags, "Background job not completed, really exit", true, false) != MB_YES) return FALSE;
+  }
   if (flags & FF_ARG) {
     // With an argument everything is saved without questions.
     if (save_all_buffers(flags, n) != TRUE &&

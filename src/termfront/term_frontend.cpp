@@ -300,6 +300,24 @@ bool TermFrontEnd::wait_input(int timeout_ms) {
   return true;
 }
 
+bool TermFrontEnd::run_on_terminal(const std::function<void()>& run) {
+  std::string off(MODES_OFF);
+  if (titles_) off += TITLE_POP;
+  write_raw(off);
+  const int oldRows = rows();
+  const int oldCols = cols();
+  screen_->suspend();
+  run();
+  screen_->resume();
+  std::string on(MODES_ON);
+  if (titles_) on += TITLE_PUSH;
+  write_raw(on);
+  resized_ = false;
+  // Same size: the caller has the editor repaint the blank glass.
+  if ((rows() != oldRows || cols() != oldCols) && on_resize) on_resize();
+  return true;
+}
+
 int TermFrontEnd::message_box(std::string_view text, std::string_view title, MessageBoxKind kind) {
   const std::string_view hint = kind == MessageBoxKind::Ok        ? " (press a key)"
                                 : kind == MessageBoxKind::YesNo   ? " (y or n) "

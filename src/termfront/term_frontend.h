@@ -35,6 +35,7 @@ class TermFrontEnd : public FrontEnd {
   void visible_bell() override;
   void set_title(std::string_view title) override;
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
+  bool run_on_terminal(const std::function<void()>& run) override;
 
   // Called from wait_input after the terminal changed size (rows() and
   // cols() already tell the new size, the glass is blank).

@@ -146,6 +146,21 @@ void TermScreen::close() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
 }
 
+void TermScreen::suspend() {
+  if (!s_->screen) return;
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+}
+
+void TermScreen::resume() {
+  if (!s_->screen) return;
+  // Whatever was typed for the shell and left unread is not for the editor.
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  reset_prog_mode();
+  refresh();
+  resize();
+}
+
 int TermScreen::rows() const { return s_->screen ? LINES : 0; }
 int TermScreen::cols() const { return s_->screen ? COLS : 0; }
 

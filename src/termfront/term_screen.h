@@ -25,6 +25,11 @@ class TermScreen {
   // Gives the terminal back as it was. Safe to call twice.
   void close();
 
+  // Gives the terminal back for a while (shell mode) and takes it again;
+  // after resume every cell is drawn anew.
+  void suspend();
+  void resume();
+
   int rows() const;
   int cols() const;
   // Adopts the terminal's current size and blanks every cell.

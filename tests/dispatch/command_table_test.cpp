@@ -75,7 +75,7 @@ TEST(CommandTable, CommandsOfTheLoopAndTheStandIns) {
       {"quoted-insert", quoted_insert},
       {"keyboard-quit", keyboard_quit},
       {"%-zzzzz", cmd_nothing},
-      {"shell-command", cmd_not_available},
+      {"copy-region-to-clipboard", cmd_not_available},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(command_by_name(c.name), c.fn) << c.name;
@@ -91,7 +91,7 @@ TEST(CommandTable, TheStandInSaysSoAndFails) {
   test::TestEditor te;
   EXPECT_EQ(cmd_not_available(0, 1), FALSE);
   EXPECT_EQ(te.last_message(), "This function not available.");
-  te.keys("M-!");  // shell-command is not written yet
+  te.keys("C-x x");  // copy-region-to-clipboard is not written yet
   EXPECT_EQ(te.last_message(), "This function not available.");
 }
 
