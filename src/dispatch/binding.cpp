@@ -203,7 +203,9 @@ int extended_key_runner(int flags, int n) {
     put_back('\r');
     return TRUE;
   }
-  int result = run_command_by_name(name, kind == KEXTENDMENU ? FF_MENU : 0, 1);
+  // A numeric argument typed (or queued) before it goes to the command.
+  const int argument = flags & FF_ARG;
+  int result = run_command_by_name(name, (kind == KEXTENDMENU ? FF_MENU : 0) | argument, argument ? n : 1);
   return result < 0 ? FALSE : result;
 }
 

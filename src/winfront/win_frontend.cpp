@@ -16,6 +16,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "core/editor.h"
 #include "core/line.h"
 #include "core/status.h"
+#include "display/display.h"
 #include "dispatch/keys.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
@@ -278,11 +280,46 @@ void WinFrontEnd::vbar_action(int action) {
   }
 }
 
+namespace {
+
+// Queues scroll-left with a digit argument: the left column becomes `column`.
+void queue_left_column(int64_t column) {
+  queue_key(CTRL('U'));
+  queue_text(std::to_string(std::clamp<int64_t>(column, 0, INT32_MAX)));
+  queue_command(KEXTENDMENU, "scroll-left");
+}
+
+void queue_times(const char* command, int times) {
+  for (int i = 0; i < times; ++i) queue_command(KEXTENDMENU, command);
+}
+
+// Columns of the line the point is on.
+int64_t dot_line_columns() {
+  const EditorWindow* wp = ed().text.curwp;
+  if (!wp || wp->dotLine == wp->buffer->headerLine) return 0;
+  return display_column(wp->dotLine, wp->dotLine->used);
+}
+
+}  // namespace
+
 void WinFrontEnd::hbar_action(int action) {
   if (!has_editor() || !ed().text.startupFinished) return;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-right"); break;
-    case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-left"); break;
+    case QAbstractSlider::SliderSingleStepSub: queue_times("scroll-right", 1); break;
+    case QAbstractSlider::SliderSingleStepAdd: queue_times("scroll-left", 1); break;
+    case QAbstractSlider::SliderPageStepSub: queue_times("scroll-right", 5); break;
+    case QAbstractSlider::SliderPageStepAdd: queue_times("scroll-left", 5); break;
+    case QAbstractSlider::SliderToMinimum: queue_left_column(0); break;
+    case QAbstractSlider::SliderToMaximum: queue_left_column(std::max<int64_t>(dot_line_columns() - 5, 0)); break;
+    case QAbstractSlider::SliderMove: {
+      // The bar counts columns on a short line, else hundredths of it.
+      QScrollBar* bar = window_->hbar();
+      const int64_t p = bar->sliderPosition();
+      const int64_t column = bar->maximum() >= 100 ? p * dot_line_columns() / 100 : p;
+      if (input_pending()) return;  // a drag sends many: the latest wins
+      queue_left_column(column);
+      break;
+    }
     default: break;
   }
 }

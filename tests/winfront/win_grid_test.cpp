@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "dispatch/keys.h"
 #include "winfront/win_support.h"
 
 namespace quern {
@@ -167,6 +168,44 @@ TEST(WinGrid, ResizingTheWindowResizesTheGrid) {
   EXPECT_EQ(w.fe().cols(), 100);
   EXPECT_EQ(w.editor().display.rows, 30);
   EXPECT_EQ(w.editor().display.cols, 100);
+}
+
+TEST(WinGrid, HorizontalScrollBarActionsMoveTheLeftColumn) {
+  test::WinEditor w;
+  w.editor().text.startupFinished = true;
+  // A long line with the point at its end, so that every left column below
+  // keeps the point in sight and redisplay leaves it.
+  w.type(std::string(300, 'x'));
+  QScrollBar* h = w.fe().window().hbar();
+  auto left = [&] { return w.editor().text.curwp->leftColumn; };
+  struct Step {
+    QAbstractSlider::SliderAction action;
+    int64_t left;
+  };
+  const Step steps[] = {
+      {QAbstractSlider::SliderToMaximum, 295},   {QAbstractSlider::SliderSingleStepSub, 294},
+      {QAbstractSlider::SliderPageStepSub, 289}, {QAbstractSlider::SliderSingleStepAdd, 290},
+      {QAbstractSlider::SliderPageStepAdd, 295}, {QAbstractSlider::SliderPageStepAdd, 300},
+  };
+  for (const Step& st : steps) {
+    h->triggerAction(st.action);
+    w.run();
+    EXPECT_EQ(left(), st.left) << "action " << st.action;
+  }
+  // The thumb: the bar counts hundredths of a line this long.
+  w.fe().flush();
+  h->setSliderPosition(90);
+  h->triggerAction(QAbstractSlider::SliderMove);
+  w.run();
+  EXPECT_EQ(left(), 270);
+  // To the left edge: the left column goes to 0, and redisplay then brings
+  // the point back into sight.
+  w.clear_queue();
+  h->triggerAction(QAbstractSlider::SliderToMinimum);
+  const std::vector<int> queued = w.queued();
+  ASSERT_GE(queued.size(), 2u);
+  EXPECT_EQ(queued[0], CTRL('U'));
+  EXPECT_EQ(queued[1], '0');
 }
 
 }  // namespace
