@@ -227,6 +227,8 @@ struct DisplayState {
 
   ScrollBarState vbar;
   ScrollBarState hbar;
+
+  WindowStateRegisters states;
 };
 
 class Editor {

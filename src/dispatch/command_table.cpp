@@ -15,6 +15,7 @@
 #include "display/scroll.h"
 #include "display/switches.h"
 #include "display/window.h"
+#include "display/window_states.h"
 #include "edit/center.h"
 #include "edit/fill.h"
 #include "display/window_commands.h"
@@ -29,6 +30,7 @@
 #include "edit/yank.h"
 #include "files/autosave.h"
 #include "files/backup.h"
+#include "files/dired.h"
 #include "files/lineends.h"
 #include "files/recover.h"
 #include "files/reread.h"
@@ -61,8 +63,8 @@ constexpr CommandFn unbuilt = cmd_not_available;
 constexpr CommandEntry kCommands[] = {
     {"%-crash-check", crash_check},
     {"%-crash-dolog", crash_dolog},
-    {"%-dired-find-file", unbuilt},
-    {"%-dired-view", unbuilt},
+    {"%-dired-find-file", dired_find_file},
+    {"%-dired-view", dired_view},
     {"%-efile", efile},
     {"%-mouse", percent_mouse},
     {"%-shootme", shoot_me},
@@ -135,9 +137,9 @@ constexpr CommandEntry kCommands[] = {
     {"describe-function", describe_function},
     {"describe-key-briefly", describe_key_briefly},
     {"digit-argument", digit_argument},
-    {"dired", unbuilt},
-    {"dired-other-window", unbuilt},
-    {"dired-single-column", unbuilt},
+    {"dired", dired},
+    {"dired-other-window", dired_other_window},
+    {"dired-single-column", dired_single_column},
     {"disable-autosave-on-buffer", disable_autosave_on_buffer},
     {"display-filename", display_filename},
     {"display-time", display_time},
@@ -269,8 +271,8 @@ constexpr CommandEntry kCommands[] = {
     {"reread-file", reread_file},
     {"reread-log-file", unbuilt},
     {"rescan", rescan},
-    {"restore-window-state", unbuilt},
-    {"restore-window-state-from-file", unbuilt},
+    {"restore-window-state", restore_window_state},
+    {"restore-window-state-from-file", restore_window_state_from_file},
     {"revert-buffer", reread_file},
     {"revert-to-incremental", recover_file},
     {"save-all-buffers", save_all_buffers},
@@ -278,8 +280,8 @@ constexpr CommandEntry kCommands[] = {
     {"save-buffers-kill-velm", save_buffers_kill_velm},
     {"save-kbd-macros", save_kbd_macros},
     {"save-some-buffers", save_some_buffers},
-    {"save-window-state", unbuilt},
-    {"save-window-state-to-file", unbuilt},
+    {"save-window-state", save_window_state},
+    {"save-window-state-to-file", save_window_state_to_file},
     {"scroll-down", scroll_down},
     {"scroll-left", scroll_left},
     {"scroll-one-line-down", scroll_one_line_down},
@@ -385,7 +387,7 @@ constexpr CommandEntry kCommands[] = {
     {"view-file", view_file},
     {"what-cursor-position", what_cursor_position},
     {"what-line", what_line},
-    {"win-dired", unbuilt},
+    {"win-dired", win_dired},
     {"win-exec", unbuilt},
     {"win-hints", win_hints},
     {"win-list-buffers", win_list_buffers},
@@ -448,6 +450,10 @@ CommandFn unnamed_command(std::string_view name) {
       {"~blist-only", blist_only},
       {"~blist-save", blist_save},
       {"~blist-select", blist_select},
+      {"~dired-delete", dired_delete},
+      {"~dired-mark", dired_mark},
+      {"~dired-refresh", dired_refresh},
+      {"~dired-sort", dired_sort},
       {"~extended-key-runner", extended_key_runner},
       {"~list-help", list_help},
   };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quern {
 
@@ -38,6 +39,32 @@ struct WindowSettings {
   int caretShape = 1;          // 1 block, 2 underbar, 3 I-beam
   std::string fontFace;        // empty: the system's fixed font
   int fontPoints = 0;          // 0: the system's size
+};
+
+// One window (or one visited buffer without a window) of a saved layout.
+// Positions are line numbers from 1, so that they survive edits and runs.
+struct WindowStateEntry {
+  bool shown = true;
+  int64_t topLine = 0;
+  int64_t dotLine = -1;
+  int32_t dotOffset = 0;
+  int64_t markLine = -1;  // -1: no mark
+  int32_t markOffset = 0;
+  bool autoReread = false;
+  int topRow = 0;
+  int rows = 0;
+  bool current = false;
+  int leftColumn = 0;
+  std::string bufferName;
+  std::string fileName;
+};
+
+constexpr int WINDOW_STATE_SLOTS = 36;
+
+// The 36 layout registers (0-9, A-Z) of this run, and the last .win file.
+struct WindowStateRegisters {
+  std::vector<std::vector<WindowStateEntry>> registers;  // empty until first used
+  std::string lastFile;
 };
 
 }  // namespace quern

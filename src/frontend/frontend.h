@@ -60,6 +60,8 @@ class FrontEnd {
   // new 0x00BBGGRR value). False also where there is no chooser.
   virtual bool choose_colour(uint32_t& colour) { return false; }
   virtual bool choose_font(std::string& face, int& points) { return false; }
+  // The directory chooser, starting at `dir`: true when one was chosen.
+  virtual bool choose_directory(std::string& dir) { return false; }
   // The settings of WindowSettings changed (colours, font, caret, keypad).
   virtual void settings_changed() {}
 };

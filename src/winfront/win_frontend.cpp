@@ -11,6 +11,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QMessageBox>
 
@@ -342,6 +343,14 @@ bool WinFrontEnd::choose_font(std::string& face, int& points) {
   if (!ok) return false;
   face = chosen.family().toStdString();
   points = chosen.pointSize();
+  return true;
+}
+
+bool WinFrontEnd::choose_directory(std::string& dir) {
+  const QString chosen = QFileDialog::getExistingDirectory(window_.get(), "Directory", QString::fromStdString(dir));
+  window_->grid()->setFocus();
+  if (chosen.isEmpty()) return false;
+  dir = chosen.toStdString();
   return true;
 }
 

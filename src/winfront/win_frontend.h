@@ -42,6 +42,7 @@ class WinFrontEnd : public FrontEnd {
   bool size_window_for_grid(int rows, int cols) override;
   bool choose_colour(uint32_t& colour) override;
   bool choose_font(std::string& face, int& points) override;
+  bool choose_directory(std::string& dir) override;
   void settings_changed() override;
 
   // Called from wait_input after the grid changed size.
