@@ -7,6 +7,8 @@
 
 namespace quern {
 
+struct WindowGeometry;
+
 // Colour codes of screen cells.
 enum ColorCode { COLOR_TEXT = 0, COLOR_MODE = 1, COLOR_TOUCHED = 2, COLOR_SELECT = 3, COLOR_ECHO = 4 };
 
@@ -60,6 +62,9 @@ class FrontEnd {
   // new 0x00BBGGRR value). False also where there is no chooser.
   virtual bool choose_colour(uint32_t& colour) { return false; }
   virtual bool choose_font(std::string& face, int& points) { return false; }
+  // The desktop window's place and size; false where there is no window.
+  virtual bool window_geometry(WindowGeometry& out) const { return false; }
+  virtual bool maximize_window() { return false; }
   // The directory chooser, starting at `dir`: true when one was chosen.
   virtual bool choose_directory(std::string& dir) { return false; }
   // The settings of WindowSettings changed (colours, font, caret, keypad).

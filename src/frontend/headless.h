@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/window_state.h"
 #include "frontend/frontend.h"
 
 namespace quern {
@@ -25,6 +26,12 @@ class HeadlessFrontEnd : public FrontEnd {
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
 
   void resize(int rows, int cols);
+  // A desktop window a test pretends to have.
+  bool window_geometry(WindowGeometry& out) const override {
+    if (!hasWindow) return false;
+    out = window;
+    return true;
+  }
 
   // What was drawn: one string per row, and one colour code per cell.
   std::vector<std::string> grid;
@@ -40,6 +47,8 @@ class HeadlessFrontEnd : public FrontEnd {
   std::vector<int> boxAnswers;
   // Set when a reader waited for input that the script never gave.
   bool starved = false;
+  bool hasWindow = false;
+  WindowGeometry window;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

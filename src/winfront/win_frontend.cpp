@@ -320,6 +320,22 @@ bool WinFrontEnd::size_window_for_grid(int rows, int cols) {
   return true;
 }
 
+bool WinFrontEnd::window_geometry(WindowGeometry& out) const {
+  const QPoint at = window_->pos();
+  out.x = at.x();
+  out.y = at.y();
+  out.rows = window_->grid()->rows();
+  out.cols = window_->grid()->cols();
+  out.maximized = window_->isMaximized();
+  out.minimized = window_->isMinimized();
+  return true;
+}
+
+bool WinFrontEnd::maximize_window() {
+  window_->showMaximized();
+  return true;
+}
+
 namespace {
 QColor from_colorref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t to_colorref(QColor c) {
