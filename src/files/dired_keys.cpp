@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/buffer.h"
@@ -16,6 +17,7 @@
 #include "display/window_lines.h"
 #include "files/dired.h"
 #include "files/filename.h"
+#include "files/journal.h"
 #include "files/recover.h"
 #include "files/visit.h"
 #include "minibuffer/echo.h"
@@ -54,8 +56,13 @@ Target target_on(const Line* lp, int32_t offset) {
   Target t;
   if (!(lp->flags & LINE_LISTED)) return t;
   if (is_unsaved_list(bp)) {
-    t.path.assign(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
-    if (!t.path.empty()) t.kind = DIRED_FILE;
+    // The journal's lines: one whole path each, blanks and all.
+    std::optional<std::string> path =
+        journal_line_path(std::string_view(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used)));
+    if (path) {
+      t.path = std::move(*path);
+      t.kind = DIRED_FILE;
+    }
     return t;
   }
   const DiredListing* l = dired_listing(bp);

@@ -13,6 +13,8 @@
 #include "files/dired.h"
 #include "files/filename.h"
 #include "files/file_support.h"
+#include "dispatch/keys.h"
+#include "frontend/input_queue.h"
 
 namespace quern {
 namespace {
@@ -164,6 +166,15 @@ TEST(Dired, DeletingAMarkedFileAsksAndOnlyThatFileGoes) {
   f.t.queue("d");
   f.t.type("y");
   EXPECT_EQ(test::dir_names(f.d.dir()), (std::vector<std::string>{"c"}));
+}
+
+TEST(Dired, ADoubleClickVisitsTheFileOfItsLine) {
+  FileEditor f;
+  for (const char* n : {"first", "second"}) test::put_file(f.d / n, n);
+  dired_on(f, f.d.dir());
+  queue_command(KEXTEND, "%-mouse dl 2,3 ");
+  f.t.run_until_idle();
+  EXPECT_EQ(f.t.buffer()->fileName, f.d / "second");
 }
 
 TEST(Dired, DirectoriesAreNeitherMarkedNorDeleted) {
