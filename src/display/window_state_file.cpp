@@ -7,6 +7,7 @@
 
 #include "core/buffer.h"
 #include "display/window_states.h"
+#include "files/dired.h"
 #include "files/filename.h"
 #include "files/safewrite.h"
 #include "files/small_file.h"
@@ -210,7 +211,12 @@ int window_state_read(const std::string& path) {
     if (line.substr(0, 4) == "200 ") old = true;
     if (!e.fileName.empty()) {
       Buffer* bp = buffer_for(e.fileName);
-      if (!bp && !is_directory(e.fileName)) {
+      // A directory listing is made again (in the current window, which the
+      // restore rebuilds anyway).
+      if (!bp && is_directory(e.fileName) && !buffer_find(e.bufferName, false) &&
+          open_dired(e.fileName, false) == TRUE)
+        bp = ed().text.curbp;
+      if (!bp && !buffer_find(e.bufferName, false)) {
         echo_message("Failed to find buffer %s!", {e.fileName});
         return -1;
       }

@@ -146,6 +146,7 @@ bool fill_listing(Buffer* bp, std::vector<Row>& rows, bool dirsOnly, DiredListin
     buffer_append_line(bp, "(Ctrl-space can be used to insert a space character.)");
     return true;
   }
+  listing.cells.reserve(rows.size());
   for (Row& r : rows) {
     if (!buffer_append_line(bp, r.text)) return false;
     Line* lp = bp->headerLine->prev;

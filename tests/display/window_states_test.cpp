@@ -131,6 +131,19 @@ TEST(WindowStates, AFileWrittenAndReadBackGivesTheSameLayout) {
   EXPECT_EQ(test::joined_lines(buffer_find("two words.txt", false)), numbered(30));
 }
 
+TEST(WindowStates, ADirectoryListingComesBackInALaterRun) {
+  FileEditor f;
+  f.t.editor().startup.homeDir = f.d.dir();
+  test::put_file(f.d / "listed.txt", "x\n");
+  f.run("C-x d", "\r");
+  f.command("save-window-state-to-file", "\r");
+  FileEditor g;
+  g.t.editor().display.states.lastFile = f.d / "wqrn.win";
+  g.command("restore-window-state-from-file", "\r");
+  EXPECT_EQ(g.t.buffer()->name, f.d.dir() + "/");
+  EXPECT_NE(test::joined_lines(g.t.buffer()).find("listed.txt"), std::string::npos);
+}
+
 TEST(WindowStates, DamagedOrHostileFilesAreRefusedOrClamped) {
   struct Case {
     const char* name;
