@@ -271,7 +271,8 @@ int open_dired(std::string_view typed, bool otherWindow) {
   std::string dir = expanded;
   std::string pattern = "*";
   std::string name;
-  if (has_wildcards(file_base_name(expanded))) {
+  // A directory whose name holds a wildcard character is still that directory.
+  if (has_wildcards(file_base_name(expanded)) && !is_directory(expanded)) {
     dir = std::string(file_directory_part(expanded));
     pattern = std::string(file_base_name(expanded));
     name = expanded;

@@ -144,6 +144,12 @@ TEST(WindowStates, ADirectoryListingComesBackInALaterRun) {
   EXPECT_NE(test::joined_lines(g.t.buffer()).find("listed.txt"), std::string::npos);
 }
 
+// A string literal whole, NUL bytes included.
+template <size_t N>
+std::string with_nuls(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 TEST(WindowStates, DamagedOrHostileFilesAreRefusedOrClamped) {
   struct Case {
     const char* name;
@@ -163,7 +169,7 @@ TEST(WindowStates, DamagedOrHostileFilesAreRefusedOrClamped) {
       {"extra fields", "300 9 1 1 1 0 -1 0 0 10 1 0 b " + file + " 0 7", "Invalid line - skipping: "},
       {"relative file", "300 9 1 1 1 0 -1 0 0 10 1 0 b relative 0", "Invalid line - skipping: "},
       {"bad escape", "300 9 1 1 1 0 -1 0 0 10 1 0 b%zz " + file + " 0", "Invalid line - skipping: "},
-      {"binary bytes", std::string("300 9 \x01\xff\0 1 1", 15), "Invalid line - skipping: "},
+      {"binary bytes", with_nuls("300 9 \x01\xff\0 1 1"), "Invalid line - skipping: "},
       {"overlong line", "300 9 1 1 1 0 -1 0 0 10 1 0 b /" + std::string(3000, 'x') + " 0",
        "Invalid line - skipping: "},
   };

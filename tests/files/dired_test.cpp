@@ -282,6 +282,13 @@ TEST(Dired, PatternsListOnlyMatchingNames) {
   EXPECT_EQ(name_field(lines[2]), "b.c");
   f.t.keys("C-h");
   EXPECT_EQ(f.t.last_message(), "Dired d e f v m r s");
+
+  // A directory whose name looks like a pattern is listed as a directory.
+  std::filesystem::create_directory(f.d / "odd[1]");
+  test::put_file(f.d / "odd[1]/inside", "x");
+  dired_on(f, f.d / "odd[1]");
+  EXPECT_EQ(f.t.buffer()->name, f.d / "odd[1]/");
+  EXPECT_EQ(name_field(buffer_lines(f.t.buffer())[1]), "inside");
 }
 
 }  // namespace

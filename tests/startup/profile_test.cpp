@@ -155,6 +155,12 @@ TEST(Profile, EachUserHasKeysOfTheirOwn) {
   }
 }
 
+// A string literal whole, NUL bytes included.
+template <size_t N>
+std::string with_nuls(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 TEST(Profile, DamagedFilesAreClampedOrIgnoredWithAMessage) {
   Username user(nullptr);
   struct Case {
@@ -168,8 +174,8 @@ TEST(Profile, DamagedFilesAreClampedOrIgnoredWithAMessage) {
       {"huge number", "[Quern]\nx=999999999999999999999999\n", "Quern.ini: x=999999999999999999999999 is out"},
       {"colour too large", "[Quern]\ntext=4294967295\n", "Quern.ini: text=4294967295 is out of range"},
       {"no number", "[Quern]\ncursor2=abc\n", "Quern.ini: cursor2=abc is no number, ignored."},
-      {"binary value", std::string("[Quern]\nname=Mono\x01\x02\n", 19), "Quern.ini: name holds control characters"},
-      {"binary bytes everywhere", std::string("\xff\xfe\0[Quern]\n\0\0=\xff\n", 14), nullptr},
+      {"binary value", with_nuls("[Quern]\nname=Mono\x01\x02\n"), "Quern.ini: name holds control characters"},
+      {"binary bytes everywhere", with_nuls("\xff\xfe\0[Quern]\n\0\0=\xff\n"), nullptr},
       {"overlong line", "[Quern]\nname=" + std::string(5000, 'x') + "\n", "Quern.ini: line 2 is too long, ignored."},
       {"unknown keys", "[Quern]\nnosuch=1\n=\n[\n", nullptr},
   };
