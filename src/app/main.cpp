@@ -182,6 +182,15 @@ int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& 
   std::string unreachable;
   if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
+  // The profile was read: the window takes its font, colours, size and place.
+  const WindowSettings& s = editor.window;
+  win->settings_changed();
+  if (s.maxed) {
+    win->maximize_window();
+  } else {
+    win->size_window_for_grid(s.rows, s.cols);
+    if (s.placed) win->move_window(s.x, s.y);
+  }
   const int status = main_loop();
   jobs_end_of_run();
   autosave_end_of_run();

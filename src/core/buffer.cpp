@@ -129,6 +129,7 @@ bool buffer_may_change(Buffer* bp) { return !buffer_check_locked(bp, true) && !c
 void buffer_destroy(Buffer* bp) {
   selection_forget_buffer(bp);
   ed().files.stamps.erase(bp);  // a later buffer may get the same address
+  ed().files.dired.erase(bp);
   Line* header = bp->headerLine;
   Line* lp = header->next;
   while (lp != header) {

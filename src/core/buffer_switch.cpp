@@ -8,6 +8,7 @@
 #include "core/line.h"
 #include "core/undo.h"
 #include "display/window.h"
+#include "display/window_states.h"
 #include "files/busy.h"
 #include "files/visit.h"
 #include "minibuffer/echo.h"
@@ -152,6 +153,8 @@ int bury_buffer(int flags, int n) {
 }
 
 int insert_buffer(int flags, int n) {
+  // A completion list shown at the prompt must not leave the layout changed.
+  LayoutKeeper layout;
   TextState& t = ed().text;
   Buffer* cur = t.curbp;
   Buffer* alt = cur->altBuffer;

@@ -237,6 +237,8 @@ struct DisplayState {
 
   ScrollBarState vbar;
   ScrollBarState hbar;
+
+  WindowStateRegisters states;
 };
 
 class Editor {

@@ -262,12 +262,12 @@ constexpr KeyRange kDiredRanges[] = {
 };
 
 constexpr Binding kDiredLetters[] = {
-    {"d", UNBUILT},  // the dired commands of these letters
+    {"d", "~dired-delete"},
     {"e", "%-dired-find-file"},
     {"f", "%-dired-find-file"},
-    {"m", UNBUILT},
-    {"r", UNBUILT},
-    {"s", UNBUILT},
+    {"m", "~dired-mark"},
+    {"r", "~dired-refresh"},
+    {"s", "~dired-sort"},
     {"v", "%-dired-view"},
 };
 

@@ -16,6 +16,7 @@
 #include "display/switches.h"
 #include "display/window.h"
 #include "edit/abbrev.h"
+#include "display/window_states.h"
 #include "edit/center.h"
 #include "edit/fill.h"
 #include "display/window_commands.h"
@@ -36,6 +37,7 @@
 #include "files/autosave.h"
 #include "files/backup.h"
 #include "files/extmodes.h"
+#include "files/dired.h"
 #include "files/lineends.h"
 #include "files/recover.h"
 #include "files/reread.h"
@@ -68,8 +70,8 @@ constexpr CommandFn unbuilt = cmd_not_available;
 constexpr CommandEntry kCommands[] = {
     {"%-crash-check", crash_check},
     {"%-crash-dolog", crash_dolog},
-    {"%-dired-find-file", unbuilt},
-    {"%-dired-view", unbuilt},
+    {"%-dired-find-file", dired_find_file},
+    {"%-dired-view", dired_view},
     {"%-efile", efile},
     {"%-mouse", percent_mouse},
     {"%-shootme", shoot_me},
@@ -142,9 +144,9 @@ constexpr CommandEntry kCommands[] = {
     {"describe-function", describe_function},
     {"describe-key-briefly", describe_key_briefly},
     {"digit-argument", digit_argument},
-    {"dired", unbuilt},
-    {"dired-other-window", unbuilt},
-    {"dired-single-column", unbuilt},
+    {"dired", dired},
+    {"dired-other-window", dired_other_window},
+    {"dired-single-column", dired_single_column},
     {"disable-autosave-on-buffer", disable_autosave_on_buffer},
     {"display-filename", display_filename},
     {"display-time", display_time},
@@ -276,8 +278,8 @@ constexpr CommandEntry kCommands[] = {
     {"reread-file", reread_file},
     {"reread-log-file", reread_log_file},
     {"rescan", rescan},
-    {"restore-window-state", unbuilt},
-    {"restore-window-state-from-file", unbuilt},
+    {"restore-window-state", restore_window_state},
+    {"restore-window-state-from-file", restore_window_state_from_file},
     {"revert-buffer", reread_file},
     {"revert-to-incremental", recover_file},
     {"save-all-buffers", save_all_buffers},
@@ -285,8 +287,8 @@ constexpr CommandEntry kCommands[] = {
     {"save-buffers-kill-velm", save_buffers_kill_velm},
     {"save-kbd-macros", save_kbd_macros},
     {"save-some-buffers", save_some_buffers},
-    {"save-window-state", unbuilt},
-    {"save-window-state-to-file", unbuilt},
+    {"save-window-state", save_window_state},
+    {"save-window-state-to-file", save_window_state_to_file},
     {"scroll-down", scroll_down},
     {"scroll-left", scroll_left},
     {"scroll-one-line-down", scroll_one_line_down},
@@ -305,7 +307,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-case", set_case},
     {"set-default-mode", set_default_mode},
     {"set-doubleclick", set_doubleclick},
-    {"set-env", unbuilt},
+    {"set-env", set_env},
     {"set-fg-color", set_text_color},
     {"set-fg2-color", set_touched_text_color},
     {"set-fg3-color", set_fg3_color},
@@ -338,7 +340,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-window-title", set_window_title},
     {"set-windows-clipboard-active", unbuilt},
     {"set-write-cr", set_write_cr},
-    {"set-yarrow", unbuilt},
+    {"set-yarrow", set_yarrow},
     {"set-yield-rate", set_yield_rate},
     {"shell-command", shell_command},
     {"shell-window", shell_window},
@@ -392,7 +394,7 @@ constexpr CommandEntry kCommands[] = {
     {"view-file", view_file},
     {"what-cursor-position", what_cursor_position},
     {"what-line", what_line},
-    {"win-dired", unbuilt},
+    {"win-dired", win_dired},
     {"win-exec", win_exec},
     {"win-hints", win_hints},
     {"win-list-buffers", win_list_buffers},
@@ -456,6 +458,10 @@ CommandFn unnamed_command(std::string_view name) {
       {"~blist-save", blist_save},
       {"~blist-select", blist_select},
       {"~c-closing-bracket", c_closing_bracket},
+      {"~dired-delete", dired_delete},
+      {"~dired-mark", dired_mark},
+      {"~dired-refresh", dired_refresh},
+      {"~dired-sort", dired_sort},
       {"~extended-key-runner", extended_key_runner},
       {"~list-help", list_help},
   };

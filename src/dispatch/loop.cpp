@@ -20,6 +20,7 @@
 #include "minibuffer/prompt.h"
 #include "startup/environment.h"
 #include "startup/hints.h"
+#include "files/dired.h"
 #include "files/reread.h"
 #include "startup/launcher_link.h"
 #include "startup/startup.h"
@@ -491,6 +492,7 @@ void command_loop_pass() {
   }
   requeue_put_back();
   popup_cleanup();
+  follow_buffer_directory(t.curbp);
   buffer_list_refresh();
   environment_refresh();
 }

@@ -10,11 +10,13 @@
 #include "core/editor.h"
 #include "core/status.h"
 #include "dispatch/binding.h"
+#include "dispatch/keymap.h"
 #include "display/display.h"
 #include "display/window.h"
 #include "display/window_lines.h"
 #include "edit/motion.h"
 #include "edit/region.h"
+#include "files/dired.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
@@ -165,6 +167,14 @@ int drag_end(bool aborted, int row, int col, bool withCell) {
   return status;
 }
 
+// A directory listing, or the list of unsaved files that uses its keys.
+bool uses_dired_keys(const Buffer* bp) {
+  const Mode* dired = &ed().dispatch.maps.table[MAP_DIRED];
+  for (int m = 0; m <= bp->modeCount; ++m)
+    if (bp->modes[m] == dired) return true;
+  return false;
+}
+
 int double_click(int row, int col) {
   bool modeLine = false;
   EditorWindow* wp = window_at(row, modeLine);
@@ -172,6 +182,7 @@ int double_click(int row, int col) {
   make_current(wp);
   if (modeLine) return delete_other_windows(FF_RAND, 1);
   move_dot_to(wp, row, col);
+  if (uses_dired_keys(wp->buffer)) return dired_find_file(0, 1);
   if (ms().doubleClickSelectsWord) {
     // The mark at the start of the word under the dot, the dot past its end.
     const Line* lp = wp->dotLine;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/line.h"
 
@@ -18,6 +19,30 @@ struct FileStamp {
   int64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+};
+
+// One file or directory a dired buffer lists: its name on disk, bytes as
+// they are (a name may hold blanks or control characters).
+struct DiredEntry {
+  std::string name;
+  bool directory = false;
+};
+
+// Where a listing line shows an entry: the columns of its shown name.
+struct DiredCell {
+  int32_t column = 0;
+  int32_t width = 0;
+  int32_t entry = 0;
+};
+
+// What a dired buffer lists. Every listing line keeps its cells, so a key
+// acts on the entry the line shows, after sorting and in multi-column
+// listings alike.
+struct DiredListing {
+  std::string directory;  // with a trailing slash
+  bool singleColumn = true;
+  std::vector<DiredEntry> entries;
+  std::unordered_map<const Line*, std::vector<DiredCell>> cells;
 };
 
 // The steps of a safe write, as a test may make one of them fail.
@@ -45,6 +70,10 @@ struct FileState {
   bool journalClaimed = false;
   // Ask before an edit when the file changed on disk.
   bool checkTimestamps = false;
+
+  // Dired: one listing per dired buffer, and the listing form.
+  std::unordered_map<const Buffer*, DiredListing> dired;
+  bool diredSingleColumn = true;
 
   // Test seam: when set and it returns true, that step of a safe write of
   // that target fails as a full disk would make it fail.

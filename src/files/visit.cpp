@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "core/undo.h"
 #include "display/window.h"
+#include "files/dired.h"
 #include "files/extmodes.h"
 #include "files/fileio.h"
 #include "files/filename.h"
@@ -146,7 +147,7 @@ int read_step(Buffer* bp, const std::string& path, int flags, bool checkIncremen
 
 int visit_file(std::string_view typed, int flags) {
   std::string path = expand_file_name(typed);
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   Buffer* bp = file_buffer(path);
   if (!bp) return FALSE;
   bool wasDeferred = bp->stateFlags & BF_DEFERRED;
@@ -172,11 +173,16 @@ int ask_file_name(std::string_view prompt, std::string_view start, std::string& 
   return TRUE;
 }
 
+bool handed_to_dired(const std::string& path, int& status) {
+  if (!is_directory(path)) return false;
+  // Dired says why when it cannot list the directory.
+  status = open_dired(path, false);
+  return true;
+}
+
 bool not_a_directory(const std::string& path) {
-  if (!is_directory(path)) return true;
-  // The directory editor takes directories over once it exists.
-  echo_message("Internal error getting dired.");
-  return false;
+  int status = FALSE;
+  return !handed_to_dired(path, status);
 }
 
 int find_file(int flags, int n) {
@@ -186,7 +192,7 @@ int find_file(int flags, int n) {
   int status = alternative ? ask_file_name("Find alternative file: ", old->fileName, path)
                            : ask_file_name("Find file: ", current_directory_prefix(), path);
   if (status != TRUE) return status;
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   if (!alternative) return visit_file(path, flags);
 
   status = buffer_clear(flags, old);
@@ -213,7 +219,7 @@ int find_file_other_window(int flags, int n) {
   std::string path;
   int status = ask_file_name("Find file in other window: ", current_directory_prefix(), path);
   if (status != TRUE) return status;
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   return visit_elsewhere(path, flags, true);
 }
 
@@ -221,7 +227,7 @@ int efile(int flags, int n) {
   std::string path;
   int status = ask_file_name("Find file in other window: ", {}, path);
   if (status != TRUE) return status;
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   // A changed file is read again without a question; unsaved changes are
   // still asked about by the read step.
   return visit_elsewhere(path, flags, false);
@@ -231,7 +237,7 @@ int find_all_files(int flags, int n) {
   std::string pattern;
   int status = ask_file_name("Find all files: ", current_directory_prefix(), pattern);
   if (status != TRUE) return status;
-  if (!not_a_directory(pattern)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(pattern, dired)) return dired;
   long long count = 0;
   std::vector<std::string> matches = match_files(pattern);
   if (!matches.empty()) set_current_directory(file_directory_part(pattern));
@@ -253,7 +259,7 @@ int view_file(int flags, int n) {
   std::string path;
   int status = ask_file_name("View file: ", current_directory_prefix(), path);
   if (status != TRUE) return status;
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   Buffer* bp = file_buffer(path);
   if (!bp || show_buffer_here(bp) != TRUE) return FALSE;
   if (!bp->fileName.empty() && (bp->flags & BF_CHANGED) &&
@@ -271,7 +277,7 @@ int insert_file(int flags, int n) {
   std::string path;
   int status = ask_file_name("Insert file: ", current_directory_prefix(), path);
   if (status != TRUE) return status;
-  if (!not_a_directory(path)) return FALSE;
+  if (int dired = FALSE; handed_to_dired(path, dired)) return dired;
   return insert_file_contents(path, false, true, true) == InsertResult::Read ? TRUE : FALSE;
 }
 

@@ -36,7 +36,10 @@ int visit_file(std::string_view path, int flags);
 // Reads a file name at a prompt starting with `start` and expands it into
 // `path`. TRUE, FALSE (empty answer) or ABORT.
 int ask_file_name(std::string_view prompt, std::string_view start, std::string& path);
-// Directories go to the directory editor; false when `path` was one.
+// A directory goes to the directory editor: true when `path` was one, with
+// `status` the result of opening it.
+bool handed_to_dired(const std::string& path, int& status);
+// The same for commands that end with failure after handing it over.
 bool not_a_directory(const std::string& path);
 
 int find_file(int flags, int n);

@@ -12,6 +12,8 @@
 
 namespace quern {
 
+struct WindowGeometry;
+
 // Colour codes of screen cells. Control characters and the escapes of bytes
 // that are no text are drawn in the control colour.
 enum ColorCode {
@@ -113,6 +115,11 @@ class FrontEnd {
   // program) and takes it back afterwards, repainting everything. False
   // where the editor has no terminal of its own.
   virtual bool run_on_terminal(const std::function<void()>& run) { return false; }
+  // The desktop window's place and size; false where there is no window.
+  virtual bool window_geometry(WindowGeometry& out) const { return false; }
+  virtual bool maximize_window() { return false; }
+  // The directory chooser, starting at `dir`: true when one was chosen.
+  virtual bool choose_directory(std::string& dir) { return false; }
   // The settings of WindowSettings changed (colours, font, caret, keypad).
   virtual void settings_changed() {}
 

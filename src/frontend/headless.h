@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/window_state.h"
 #include "frontend/frontend.h"
 
 namespace quern {
@@ -27,6 +28,12 @@ class HeadlessFrontEnd : public FrontEnd {
   void resize(int rows, int cols);
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
   void fill(char c);
+  // A desktop window a test pretends to have.
+  bool window_geometry(WindowGeometry& out) const override {
+    if (!hasWindow) return false;
+    out = window;
+    return true;
+  }
 
   // What was drawn, as a terminal keeps it: each row's text (the cells'
   // texts one after another: the right half of a wide character adds
@@ -48,6 +55,8 @@ class HeadlessFrontEnd : public FrontEnd {
   std::vector<int> boxAnswers;
   // Set when a reader waited for input that the script never gave.
   bool starved = false;
+  bool hasWindow = false;
+  WindowGeometry window;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

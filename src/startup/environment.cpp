@@ -14,8 +14,12 @@
 #include "core/editor.h"
 #include "core/line.h"
 #include "display/window.h"
+#include "display/display.h"
 #include "display/window_lines.h"
 #include "files/filename.h"
+#include "minibuffer/echo.h"
+#include "minibuffer/enable.h"
+#include "minibuffer/prompt.h"
 #include "startup/startup.h"
 
 namespace quern {
@@ -114,6 +118,66 @@ int show_env(int flags, int n) {
   if (!bp) return FALSE;
   fill(bp, environment_lines());
   return view_buffer_show(bp);
+}
+
+namespace {
+
+// The variable of an exact name, or null.
+std::string* variable_named(std::string_view name) {
+  EditorVariables& v = editor_variables();
+  struct Named {
+    std::string_view name;
+    std::string* value;
+  };
+  const Named table[] = {{"QNMAKE", &v.make}, {"QNSHELL", &v.shell}, {"QNEXEC", &v.exec}, {"QNLOG", &v.log}};
+  for (const Named& n : table)
+    if (n.name == name) return n.value;
+  return nullptr;
+}
+
+// The end of set-env: the list is read-only again; an empty name is a
+// normal way out.
+int end_set_env(Buffer* bp, int promptStatus) {
+  if (bp) bp->flags |= BF_READONLY;
+  return promptStatus == PROMPT_ABORTED ? ABORT : TRUE;
+}
+
+}  // namespace
+
+int set_env(int flags, int n) {
+  if (show_env(flags, n) != TRUE) return FALSE;
+  for (;;) {
+    Buffer* bp = buffer_find(ENV_BUFFER, false);
+    if (!bp) return FALSE;
+    for (std::string_view text : {"", "You may reset QN variables.", ""}) buffer_append_line(bp, text);
+    for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next)
+      if (wp->buffer == bp) wp->flags |= WF_HARD;
+    update();
+    std::string name;
+    int status = read_string("Variable (Ctrl-g to exit): ", name, 128);
+    if (status != PROMPT_ANSWERED || name.empty()) return end_set_env(bp, status);
+    std::string* value = variable_named(name);
+    if (!value) {
+      if (flags & FF_EVAL) return end_set_env(bp, PROMPT_ABORTED);
+      beep();
+      continue;
+    }
+    std::string answer;
+    status = read_string("Value: ", answer, 128);
+    // An empty value is a value: QNLOG goes back to its default that way.
+    if (status == PROMPT_ABORTED) return end_set_env(bp, status);
+    *value = answer.substr(0, VARIABLE_MAX);
+    if (show_env(flags, n) != TRUE) return FALSE;
+  }
+}
+
+int set_yarrow(int flags, int n) {
+  constexpr std::string_view format = "'More like Yarrow Velm' %sabled.";
+  bool& yarrow = ed().dispatch.yarrow;
+  if (!(flags & FF_ARG)) return ask_enable(format, yarrow);
+  yarrow = n != 0;
+  echo_message(format, {yarrow ? "en" : "dis"});
+  return TRUE;
 }
 
 void environment_refresh() {

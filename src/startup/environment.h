@@ -9,6 +9,8 @@ namespace quern {
 EditorVariables& editor_variables();
 
 int show_env(int flags, int n);
+int set_env(int flags, int n);
+int set_yarrow(int flags, int n);
 // After each command: a shown "*environment*" follows the variables and the
 // current directory.
 void environment_refresh();

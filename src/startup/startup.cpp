@@ -16,6 +16,7 @@
 #include "minibuffer/echo.h"
 #include "startup/environment.h"
 #include "startup/eval.h"
+#include "startup/profile.h"
 
 namespace quern {
 
@@ -61,6 +62,7 @@ void startup_begin(const std::vector<std::string>& words) {
   s.homeDir = home_directory();
   s.programDir = program_directory();
   editor_variables();
+  load_settings();
   if (auto path = find_startup_file(s.homeDir, s.programDir)) load_and_eval_file(*path);
 
   for (size_t i = 0; i < words.size(); ++i) {

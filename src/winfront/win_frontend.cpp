@@ -12,6 +12,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QMessageBox>
 
@@ -425,6 +426,22 @@ bool WinFrontEnd::size_window_for_grid(int rows, int cols) {
   return true;
 }
 
+bool WinFrontEnd::window_geometry(WindowGeometry& out) const {
+  const QPoint at = window_->pos();
+  out.x = at.x();
+  out.y = at.y();
+  out.rows = window_->grid()->rows();
+  out.cols = window_->grid()->cols();
+  out.maximized = window_->isMaximized();
+  out.minimized = window_->isMinimized();
+  return true;
+}
+
+bool WinFrontEnd::maximize_window() {
+  window_->showMaximized();
+  return true;
+}
+
 namespace {
 QColor from_colorref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t to_colorref(QColor c) {
@@ -448,6 +465,14 @@ bool WinFrontEnd::choose_font(std::string& face, int& points) {
   if (!ok) return false;
   face = chosen.family().toStdString();
   points = chosen.pointSize();
+  return true;
+}
+
+bool WinFrontEnd::choose_directory(std::string& dir) {
+  const QString chosen = QFileDialog::getExistingDirectory(window_.get(), "Directory", QString::fromStdString(dir));
+  window_->grid()->setFocus();
+  if (chosen.isEmpty()) return false;
+  dir = chosen.toStdString();
   return true;
 }
 

@@ -42,8 +42,11 @@ class WinFrontEnd : public FrontEnd {
   bool minimize_window(bool restore) override;
   bool move_window(int x, int y) override;
   bool size_window_for_grid(int rows, int cols) override;
+  bool window_geometry(WindowGeometry& out) const override;
+  bool maximize_window() override;
   bool choose_colour(uint32_t& colour) override;
   bool choose_font(std::string& face, int& points) override;
+  bool choose_directory(std::string& dir) override;
   void settings_changed() override;
   bool has_buffer_list_dialog() const override { return true; }
   bool buffer_list_dialog_is_open() const override;

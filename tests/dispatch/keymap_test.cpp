@@ -485,6 +485,10 @@ TEST_F(InitialMaps, EveryMapsBindings) {
       {"blist", "e", "rescan"},
       {"blist", "C-h", "~list-help"},
       {"dired", "C-h", "~list-help"},
+      {"dired", "d", "~dired-delete"},
+      {"dired", "m", "~dired-mark"},
+      {"dired", "r", "~dired-refresh"},
+      {"dired", "s", "~dired-sort"},
       {"blist", "f", "~blist-select"},
       {"blist", "u", "~blist-select"},
       {"blist", "k", "~blist-kill"},
@@ -510,8 +514,7 @@ TEST_F(InitialMaps, KeysOfCommandsNotWrittenYet) {
     const char* keys;
   };
   const Case cases[] = {
-      {"dired", "d"},
-      {"dired", "m"}, {"dired", "r"}, {"dired", "s"}, {"apropos", "C-m"},
+      {"apropos", "C-m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolve(c.map, c.keys), cmd_not_available) << c.map << ": " << c.keys;

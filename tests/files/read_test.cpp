@@ -159,13 +159,12 @@ TEST(FileRead, FilesThatCannotBeRead) {
   t.editor().files.currentDirectory = d.dir();
   std::filesystem::create_directory(d / "sub");
   visit(t, "sub");
-  EXPECT_EQ(t.last_message(), "Internal error getting dired.");
-  EXPECT_EQ(t.buffer()->name, "*scratch*");
+  EXPECT_EQ(t.buffer()->name, d / "sub/") << "a directory goes to dired";
 
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   test::put_file(d / "secret", "text\n");
   std::filesystem::permissions(d / "secret", std::filesystem::perms::none);
-  visit(t, "secret");
+  visit(t, "../secret");  // the current directory followed dired into sub/
   EXPECT_EQ(t.last_message(), "File read error") << "an unreadable file is no new file";
   EXPECT_TRUE(t.buffer()->flags & BF_READONLY);
 }

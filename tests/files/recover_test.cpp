@@ -122,6 +122,32 @@ TEST(Recovery, CrashAndRecoverAllFiles) {
   EXPECT_NE(journal.find(test::journal_of({d / kOddNames[1]})), std::string::npos);
 }
 
+// e (or a double click) on a line of the list recovers the file it names,
+// blanks and all.
+TEST(Recovery, TheListKeyRecoversTheFileOfItsLine) {
+  test::ScratchDir d;
+  {
+    EditorRun crashed(d);
+    test::put_file(d / "a file.txt", "original\n");
+    ASSERT_EQ(visit_file(d / "a file.txt", 0), TRUE);
+    crashed.t.type("edited ");
+    clock_advance(test::INTERVAL_MS + test::TICK_MS);
+  }
+  EditorRun next(d);
+  next.command("%-crash-check");
+  Buffer* list = buffer_find("*Unsaved*", false);
+  ASSERT_NE(list, nullptr);
+  next.t.keys("C-x o");
+  ASSERT_EQ(next.t.buffer(), list);
+  next.t.window()->dotLine = list->headerLine->next;
+  next.t.keys("e");
+  Buffer* bp = next.t.buffer();
+  EXPECT_EQ(bp->fileName, d / "a file.txt");
+  EXPECT_EQ(test::joined_lines(bp), "edited original\n");
+  EXPECT_TRUE(bp->flags & BF_CHANGED);
+  EXPECT_EQ(test::get_file(d / "a file.txt"), "original\n");
+}
+
 // At start-up the check runs before anything else, and the list stands
 // beside the file the command line named.
 TEST(Recovery, CheckedAtStartUp) {

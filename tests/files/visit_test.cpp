@@ -57,7 +57,8 @@ TEST(Visit, FilesAreKnownByWhatTheyAreNotByTheirNames) {
   f.run("C-x C-f", "one/Notes\r");
   EXPECT_NE(f.t.buffer(), first) << "a name differing in case is another file";
   EXPECT_EQ(f.t.buffer()->name, "Notes");
-  f.run("C-x C-f", "link\r");
+  // The current directory followed the last file into two/.
+  f.run("C-x C-f", "../link\r");
   EXPECT_EQ(f.t.buffer(), first) << "a link to a visited file";
   EXPECT_EQ(buffer_count(), 4);
 }

@@ -11,6 +11,7 @@
 #include "core/line.h"
 #include "files/filename.h"
 #include "startup/environment.h"
+#include "startup/eval.h"
 #include "support/harness.h"
 
 namespace quern {
@@ -106,6 +107,59 @@ TEST(ShowEnv, AShownListFollowsTheVariables) {
   EXPECT_EQ(env_lines()[7], "QNLOG\t\t/var/log/q");
   t.keys("C-x o");
   EXPECT_EQ(line_number(t.buffer(), t.window()->dotLine), 4);
+}
+
+TEST(SetEnv, SetsVariablesUntilAnEmptyName) {
+  EnvVar make("QNMAKE", nullptr);
+  EnvVar log("QNLOG", "/tmp/old.log");
+  test::TestEditor t;
+  t.queue("M-x");
+  t.type("set-env\rQNMAKE\rgmake -k\rNOPE\rQNLOG\r\r\r");
+  EXPECT_EQ(editor_variables().make, "gmake -k");
+  EXPECT_EQ(editor_variables().log, "");
+  EXPECT_EQ(t.beeps(), 1) << "an unknown name beeps and asks again";
+  std::vector<std::string> lines = env_lines();
+  ASSERT_EQ(lines.size(), 10u) << "the list as show-env makes it, once the command is over";
+  EXPECT_EQ(lines[4], "QNMAKE\t\tgmake -k");
+  EXPECT_EQ(lines[7], "QNLOG\t\t<default>") << "an empty QNLOG is the default again";
+  EXPECT_TRUE(buffer_find("*environment*", false)->flags & BF_READONLY);
+  EXPECT_NE(t.last_message(), "Quit.") << "an empty name is the normal way out";
+
+  t.queue("M-x");
+  t.queue_typed("set-env\rQNSHELL\r");
+  t.keys("C-g");
+  EXPECT_EQ(t.last_message(), "Quit.");
+  EXPECT_EQ(editor_variables().shell.empty(), false);
+}
+
+TEST(SetEnv, AnEvaluatedLineSetsTheVariableAndEndsWell) {
+  EnvVar make("QNMAKE", nullptr);
+  test::TestEditor t;
+  EXPECT_EQ(eval_line("(set-env QNMAKE \"nmake -nologo\")"), TRUE);
+  EXPECT_EQ(editor_variables().make, "nmake -nologo");
+  EXPECT_EQ(eval_line("(set-env NOSUCH x)"), ABORT) << "an unknown name from a script gives up";
+  EXPECT_EQ(editor_variables().make, "nmake -nologo");
+}
+
+TEST(SetYarrow, CountsSetItAndTheQuestionAsksForIt) {
+  test::TestEditor t;
+  struct Case {
+    const char* keys;
+    bool on;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"C-u 1 M-x s e t - y a r r o w RET", true, "'More like Yarrow Velm' enabled."},
+      {"C-u 0 M-x s e t - y a r r o w RET", false, "'More like Yarrow Velm' disabled."},
+      {"M-x s e t - y a r r o w RET 1 RET", true, "'More like Yarrow Velm' enabled."},
+      {"M-x s e t - y a r r o w RET RET", true, nullptr},
+      {"M-x s e t - y a r r o w RET 0 RET", false, "'More like Yarrow Velm' disabled."},
+  };
+  for (const Case& c : cases) {
+    t.keys(c.keys);
+    EXPECT_EQ(t.editor().dispatch.yarrow, c.on) << c.keys;
+    if (c.message) EXPECT_EQ(t.last_message(), c.message) << c.keys;
+  }
 }
 
 }  // namespace
