@@ -1,7 +1,7 @@
 // The line store: packed blocks found by address, lines of their own in a list.
 //
-// A packed block: [LineBlock] then lines, each [header][text][guard?] rounded
-// to 8 bytes. A line of its own: [SingleLink][header][text], one guarded
+// A packed block: [LineBlock] then lines, each [header][text][guard?], one
+// right after the other. A line of its own: [SingleLink][header][text], one guarded
 // allocation, so the allocator's guards watch it directly.
 #include "core/line_store.h"
 
@@ -92,7 +92,7 @@ LineBlock* LineStore::block_of(const Line* lp) const {
 
 Line* LineStore::packed_slow(int64_t n) {
   size_t guard = guardLines ? LINE_GUARD : 0;
-  size_t entry = round_up(LINE_HEADER_BYTES + static_cast<size_t>(n) + guard);
+  size_t entry = LINE_HEADER_BYTES + static_cast<size_t>(n) + guard;
   // A long line would leave much of a block unused: it gets its own.
   if (entry > (BLOCK_MAPPING >> 4)) {
     Line* lp = single(n);

@@ -30,14 +30,15 @@ class LineStore {
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
-  // A packed line with room for `n` bytes (a little more when its slot has
-  // padding), `used` = n, flags 0, text not cleared; null when out of memory.
+  // A packed line with room for exactly `n` bytes, `used` = n, flags 0, text
+  // not cleared; null when out of memory. Lines follow each other without
+  // padding (the header is packed).
   // A line too big to share a block gets one of its own.
   Line* packed(int64_t n) {
     // The common case, a short line in the block being filled, inline.
     LineBlock* b = filling_;
     if (b && !b->guarded && n >= 0 && n < 4096) {
-      size_t entry = (LINE_HEADER_BYTES + static_cast<size_t>(n) + 7) & ~size_t{7};
+      size_t entry = LINE_HEADER_BYTES + static_cast<size_t>(n);
       if (b->fill + entry <= b->bytes) {
         auto* lp = new (reinterpret_cast<uint8_t*>(b) + BLOCK_HEAD + b->fill) Line;
         b->fill += entry;

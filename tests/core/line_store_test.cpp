@@ -35,8 +35,7 @@ std::string sample_lines(int count, uint32_t seed = 1) {
 }
 
 size_t slot_bytes(const Line* lp, bool guarded) {
-  size_t n = LINE_HEADER_BYTES + static_cast<size_t>(lp->used) + (guarded ? 2 : 0);
-  return (n + 7) / 8 * 8;
+  return LINE_HEADER_BYTES + static_cast<size_t>(lp->used) + (guarded ? 2 : 0);
 }
 
 Buffer* visit_bytes(test::FileEditor& f, const std::string& name, const std::string& bytes) {
@@ -56,8 +55,8 @@ TEST(LineStore, LinesReadFromAFileLieSideBySideExactlySized) {
     for (Line* lp = bp->headerLine->next; lp->next != bp->headerLine; lp = lp->next) {
       auto gap = reinterpret_cast<uint8_t*>(lp->next) - reinterpret_cast<uint8_t*>(lp);
       if (gap == static_cast<ptrdiff_t>(slot_bytes(lp, guarded))) ++adjacent;
-      // The slot's padding is the line's only spare room.
-      EXPECT_LT(lp->size - lp->used, 8);
+      // No padding: a line read from a file has no spare room.
+      EXPECT_EQ(lp->size, lp->used);
     }
     // Only where one block ends and the next begins is a line elsewhere.
     EXPECT_GE(adjacent, 2000 - 2) << "guarded " << guarded;
@@ -67,7 +66,7 @@ TEST(LineStore, LinesReadFromAFileLieSideBySideExactlySized) {
 
 TEST(LineStore, AGrowingLineMovesOutOnceAndEveryHolderFollows) {
   test::FileEditor f;
-  // "seven77" fills its slot exactly: no padding to grow into.
+  // A packed line fills its slot exactly: no padding to grow into.
   LineStore& store = f.t.editor().lines;
   store.guardLines = false;
   Buffer* bp = visit_bytes(f, "f", "one\nseven77\nthree\n");
