@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct LineBlock {
   bool guarded;   // each line ends with a guard
 };
 struct SingleLink;  // what links a line with a block of its own to the others
+class BlockMaker;   // makes blocks ready on a second thread while a big file is read
 
 class LineStore {
  public:
@@ -65,6 +67,13 @@ class LineStore {
   // The block packed lines go into now is finished: later lines start a new one.
   void close_filling();
 
+  // About `bytes` of text are about to become packed lines (a file being
+  // read). For a big file, the next blocks are made ready on a second thread,
+  // so that the system clears their pages while this one fills the block
+  // before. end_bulk() stops that; it is also stopped when the store goes.
+  void begin_bulk(uint64_t bytes);
+  void end_bulk();
+
   // True for a line that lives in a block of packed lines.
   bool holds_packed(const Line* lp) const { return block_of(lp) != nullptr; }
   // For tests and statistics.
@@ -81,6 +90,7 @@ class LineStore {
   LineBlock* new_block();
   void drop_block(LineBlock* b);
 
+  std::unique_ptr<BlockMaker> maker_;  // while a big file is read
   std::vector<LineBlock*> blocks_;  // sorted by address
   LineBlock* filling_ = nullptr;
   SingleLink* singles_ = nullptr;   // head of the list of lines with blocks of their own

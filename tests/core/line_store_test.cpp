@@ -64,6 +64,26 @@ TEST(LineStore, LinesReadFromAFileLieSideBySideExactlySized) {
   }
 }
 
+// A big file is read while a second thread makes the next blocks ready: the
+// lines are the file's, every block holds lines, and no block made ahead is
+// left behind (a second visit of the file reuses nothing stale).
+TEST(LineStore, ABigFileReadWithBlocksMadeAheadIsWholeAndTight) {
+  test::FileEditor f;
+  f.t.editor().lines.guardLines = false;
+  std::string bytes;
+  for (uint32_t seed = 1; bytes.size() < (size_t{12} << 20); ++seed) bytes += sample_lines(1000, seed);
+  size_t slots = 0;
+  for (size_t at = 0, lf; (lf = bytes.find('\n', at)) != std::string::npos; at = lf + 1)
+    slots += LINE_HEADER_BYTES + (lf - at);
+  const size_t room = mem_pages_fit((size_t{2} << 20) - 64) - LineStore::BLOCK_HEAD;
+  for (int visit = 0; visit < 2; ++visit) {
+    Buffer* bp = visit_bytes(f, visit ? "g" : "f", bytes);
+    EXPECT_TRUE(test::joined_lines(bp) == bytes) << "visit " << visit;
+  }
+  // Two copies of the file's lines, each block filled but for a line's worth.
+  EXPECT_LE(f.t.editor().lines.packed_blocks(), 2 * (slots / (room - 4096) + 1));
+}
+
 TEST(LineStore, AGrowingLineMovesOutOnceAndEveryHolderFollows) {
   test::FileEditor f;
   // A packed line fills its slot exactly: no padding to grow into.
