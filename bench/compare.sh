@@ -6,6 +6,7 @@
 #   bench/compare.sh                 every row
 #   RUNS=9 bench/compare.sh          more runs per figure (at least 5)
 #   ONLY=open bench/compare.sh       only the rows whose title contains "open"
+#   ONLY=save bench/compare.sh       (the replace and filter rows all save too)
 #
 # Environment: BUILD (build directory, default build), DATA (where the test
 # files are made, default $BUILD/bench-data). vim and Emacs are timed only
@@ -162,14 +163,14 @@ change_row() {
 }
 
 # Quern's file and sed's must be the same bytes, or the figures mean nothing.
-same_as_sed() { # quern-command sed-command file
+same_as_sed() { # quern-command sed-command file [tool name]
   if [ -n "$ONLY" ] && [[ "$title" != *"$ONLY"* ]]; then return; fi
   cp "$3" "$COPY" && eval "$1" </dev/null >/dev/null 2>&1 && mv "$COPY" "$WORK/by-quern"
   cp "$3" "$COPY" && eval "$2" </dev/null >/dev/null 2>&1
   if cmp -s "$COPY" "$WORK/by-quern"; then
-    echo "(Quern's saved file is byte for byte the file sed wrote)"
+    echo "(Quern's saved file is byte for byte the file ${4:-sed} wrote)"
   else
-    echo "compare.sh: Quern's saved file differs from sed's" >&2
+    echo "compare.sh: Quern's saved file differs from ${4:-sed}'s" >&2
   fi
 }
 
@@ -187,6 +188,48 @@ type_end_row() {
   drop_copies
 }
 
+# Replacing over the whole file and saving, against sed writing the changed
+# file. Case code 11 (exact) is sed's matching; no backup, as sed makes none.
+# A command's second answer follows a CR byte in its -x text.
+replace_row() { # title file wqrn-commands sed-expression
+  local title=$1 F=$2
+  NAMES=(); SETUPS=(); CMDS=()
+  add "wqrn --batch (replace, save)" "fresh_copy \"$F\"" "\"\$WQRN\" --batch \"\$COPY\" -x make-backup-files -x 'set-case 11' $3 -x save-buffer"
+  add "sed $4 FILE > OUT" "fresh_name" "sed $4 \"$F\" > \"\$COPY\""
+  run_row "$title" "$F"
+  same_as_sed "${CMDS[0]}" "sed $4 \"$F\" > \"\$COPY\"" "$F"
+  drop_copies
+}
+
+# Filtering lines out and saving, against grep -v writing the rest.
+flush_row() { # title file word
+  local title=$1 F=$2
+  NAMES=(); SETUPS=(); CMDS=()
+  add "wqrn --batch (flush-lines, save)" "fresh_copy \"$F\"" "\"\$WQRN\" --batch \"\$COPY\" -x make-backup-files -x 'set-case 11' -x 'flush-lines $3' -x save-buffer"
+  add "grep -v $3 FILE > OUT" "fresh_name" "grep -v $3 \"$F\" > \"\$COPY\""
+  run_row "$title" "$F"
+  same_as_sed "${CMDS[0]}" "grep -v $3 \"$F\" > \"\$COPY\"" "$F" "grep -v"
+  drop_copies
+}
+
+# Counting the matches of a regular expression over the whole file.
+count_row() { # title file regex
+  local title=$1 F=$2
+  NAMES=(); SETUPS=(); CMDS=()
+  add "wqrn --batch (count-matches)" "" "\"\$WQRN\" --batch \"$F\" -x 'set-case 11' -x 'count-matches $3'"
+  add "grep -oE ... FILE | wc -l" "" "sh -c 'grep -oE \"\$1\" \"\$2\" | wc -l' sh '$3' \"$F\""
+  run_row "$title" "$F"
+  if [ -n "$ONLY" ] && [[ "$title" != *"$ONLY"* ]]; then return; fi
+  local ours theirs
+  ours=$("$WQRN" --batch "$F" -x 'set-case 11' -x "count-matches $3" 2>&1 >/dev/null </dev/null | sed -n "s/.* found \([0-9]*\) times.*/\1/p" | tail -n 1)
+  theirs=$(grep -oE "$3" "$F" | wc -l)
+  if [ "$ours" = "$theirs" ]; then
+    echo "(Quern counted $ours matches, as grep did)"
+  else
+    echo "compare.sh: Quern counted '$ours' matches, grep $theirs" >&2
+  fi
+}
+
 echo "wqrn: $WQRN; $RUNS runs per figure; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 cat "$DATA"/*.txt >/dev/null  # warm page cache for everyone
 
@@ -198,6 +241,11 @@ change_row "open, change one line, save" "$DATA/src100.txt"
 change_row "open, change one line, save" "$DATA/src10.txt"
 change_row "open, change one line, save, CR LF" "$DATA/crlf10.txt"
 type_end_row "open, type at the end of the 5 MB line, save" "$DATA/line5.txt"
+replace_row "replace-string buffer -> window, save" "$DATA/words100.txt" "-x \$'replace-string buffer\\rwindow'" "'s/buffer/window/g'"
+replace_row "regex replace [a-z]+_[0-9]+ -> ID, save" "$DATA/words100.txt" \
+  "-x 'regex-set-mode 1' -x \$'replace-string [a-z]+_[0-9]+\\rID'" "-E 's/[a-z]+_[0-9]+/ID/g'"
+count_row "count-matches [a-z]+_[0-9]+" "$DATA/words100.txt" '[a-z]+_[0-9]+'
+flush_row "flush-lines zebra (1 line in 10), save" "$DATA/words100.txt" zebra
 
 # The targets, from the rows above.
 target() { # label value limit
@@ -218,4 +266,13 @@ if [ -z "$ONLY" ]; then
     "$(ratio 'open and end, one 5 MB line, line5.txt|wqrn --batch FILE' "open and end, one 5 MB line, line5.txt|sed -n '\$=' FILE")" 2
   target "5 MB line, type at end, save: Quern / sed -i" \
     "$(ratio 'open, type at the end of the 5 MB line, save, line5.txt|wqrn --batch (end, insert, save)' "open, type at the end of the 5 MB line, save, line5.txt|sed -i 's/\$/X/'")" 2
+  W=words100.txt
+  target "replace-string buffer -> window, save: Quern / sed" \
+    "$(ratio "replace-string buffer -> window, save, $W|wqrn --batch (replace, save)" "replace-string buffer -> window, save, $W|sed 's/buffer/window/g' FILE > OUT")" 1
+  target "regex replace, save: Quern / sed -E" \
+    "$(ratio "regex replace [a-z]+_[0-9]+ -> ID, save, $W|wqrn --batch (replace, save)" "regex replace [a-z]+_[0-9]+ -> ID, save, $W|sed -E 's/[a-z]+_[0-9]+/ID/g' FILE > OUT")" 1
+  target "count-matches: Quern / grep -oE | wc -l" \
+    "$(ratio "count-matches [a-z]+_[0-9]+, $W|wqrn --batch (count-matches)" "count-matches [a-z]+_[0-9]+, $W|grep -oE ... FILE | wc -l")" 1.5
+  target "flush-lines 1 in 10, save: Quern / grep -v" \
+    "$(ratio "flush-lines zebra (1 line in 10), save, $W|wqrn --batch (flush-lines, save)" "flush-lines zebra (1 line in 10), save, $W|grep -v zebra FILE > OUT")" 2
 fi

@@ -3,6 +3,9 @@
 //   src10.txt    10 MiB of the same kind
 //   line5.txt     one line of 5 MiB, then LF
 //   crlf10.txt   10 MiB of source-like lines ending in CR LF
+//   words100.txt 100 MiB of lines of common words for replacing and filtering:
+//                one word in twelve an identifier like abc_123, every tenth
+//                line ending in "zebra" (the file of bench/replace_bench.cpp)
 // Usage: quern_bench_data DIRECTORY   (files already there are kept)
 #include <sys/stat.h>
 
@@ -78,6 +81,49 @@ bool write_file(const std::string& path, uint64_t bytes, uint64_t seed, const ch
   return ok && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+// Lines of 20 to 100 characters of common words; about one word in twelve is
+// an identifier like abc_123, and every tenth line (never the first) ends
+// with "zebra". The same bytes as the replace benchmark's file.
+bool write_words_file(const std::string& path, uint64_t bytes) {
+  if (exists(path)) return true;
+  static const char* const kWords[] = {"the",  "a",    "of",    "to",    "in",   "and",  "is",     "for",
+                                       "on",   "with", "as",    "by",    "at",   "from", "this",   "that",
+                                       "it",   "be",   "are",   "was",   "line", "text", "file",   "word",
+                                       "node", "list", "item",  "value", "key",  "data", "buffer", "window"};
+  std::string temp = path + ".part";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+  std::string chunk, line;
+  uint64_t written = 0;
+  bool ok = true;
+  for (int64_t n = 0; ok && written < bytes; ++n) {
+    size_t len = 20 + next() % 81;
+    line.clear();
+    while (line.size() < len) {
+      if (!line.empty()) line += ' ';
+      if (next() % 12 == 0) {
+        int wl = 2 + static_cast<int>(next() % 6);
+        for (int i = 0; i < wl; ++i) line += static_cast<char>('a' + next() % 26);
+        line += "_" + std::to_string(next() % 1000);
+      } else {
+        line += kWords[next() % (sizeof kWords / sizeof kWords[0])];
+      }
+    }
+    if (n % 10 == 5) line += " zebra";
+    line += '\n';
+    chunk += line;
+    written += line.size();
+    if (chunk.size() >= (1u << 20) || written >= bytes) {
+      ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+      chunk.clear();
+    }
+  }
+  ok = std::fclose(f) == 0 && ok;
+  return ok && std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +137,8 @@ int main(int argc, char** argv) {
   bool ok = write_file(dir + "/src100.txt", 100 * MiB, 1, "\n", false) &&
             write_file(dir + "/src10.txt", 10 * MiB, 2, "\n", false) &&
             write_file(dir + "/line5.txt", 5 * MiB, 3, "\n", true) &&
-            write_file(dir + "/crlf10.txt", 10 * MiB, 4, "\r\n", false);
+            write_file(dir + "/crlf10.txt", 10 * MiB, 4, "\r\n", false) &&
+            write_words_file(dir + "/words100.txt", 100 * MiB);
   if (!ok) {
     std::perror("quern_bench_data");
     return 1;

@@ -1,14 +1,20 @@
 // The line store: packed blocks found by address, lines of their own in a list.
 //
-// A packed block: [LineBlock] then lines, each [header][text][guard?] rounded
-// to 8 bytes. A line of its own: [SingleLink][header][text], one guarded
+// A packed block: [LineBlock] then lines, each [header][text][guard?], one
+// right after the other. A line of its own: [SingleLink][header][text], one guarded
 // allocation, so the allocator's guards watch it directly.
 #include "core/line_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "core/alloc.h"
 #include "core/editor.h"
@@ -50,13 +56,91 @@ constexpr bool GUARD_LINES_DEFAULT = true;
 
 }  // namespace
 
+namespace {
+
+// Bytes of every block of packed lines.
+size_t block_bytes() { return mem_pages_fit(BLOCK_MAPPING - 64); }
+
+// Bulk reading of a file smaller than this is not worth a second thread.
+constexpr uint64_t BULK_THREAD_MIN = uint64_t{8} << 20;
+// Blocks made ready ahead of the reader: each one costs memory until used.
+constexpr size_t BLOCKS_AHEAD = 1;
+
+}  // namespace
+
+// Fresh memory costs most of the time of reading a big file: the system
+// clears every page on first touch. This thread takes those first touches
+// while the reader fills the block before. It only maps and touches blocks
+// (mem_alloc_pages keeps no shared state); the store itself stays with the
+// editor's thread.
+class BlockMaker {
+ public:
+  BlockMaker() : worker_([this] { run(); }) {}
+  ~BlockMaker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    for (void* m : ready_) mem_free(m);
+  }
+  BlockMaker(const BlockMaker&) = delete;
+  BlockMaker& operator=(const BlockMaker&) = delete;
+
+  // A block made ready, or null when none is (the caller makes its own
+  // rather than wait).
+  void* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_.empty()) return nullptr;
+    void* m = ready_.front();
+    ready_.pop_front();
+    wake_.notify_all();
+    return m;
+  }
+
+ private:
+  void run() {
+    const size_t bytes = block_bytes();
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      if (ready_.size() >= BLOCKS_AHEAD) {
+        wake_.wait(lock);
+        continue;
+      }
+      lock.unlock();
+      auto* m = static_cast<volatile uint8_t*>(mem_alloc_pages(bytes));
+      // Without huge pages every page is touched on its own.
+      if (m)
+        for (size_t at = 0; at < bytes; at += page) m[at] = 0;
+      lock.lock();
+      if (!m) break;
+      ready_.push_back(const_cast<uint8_t*>(m));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<void*> ready_;
+  bool stop_ = false;
+  std::thread worker_;  // last: starts once the rest is ready
+};
+
 LineStore::LineStore() : guardLines(GUARD_LINES_DEFAULT) {}
 
 LineStore::~LineStore() { release_all(); }
 
+void LineStore::begin_bulk(uint64_t bytes) {
+  if (bytes >= BULK_THREAD_MIN && !maker_) maker_ = std::make_unique<BlockMaker>();
+}
+
+void LineStore::end_bulk() { maker_.reset(); }
+
 LineBlock* LineStore::new_block() {
-  size_t bytes = mem_pages_fit(BLOCK_MAPPING - 64);
-  void* m = mem_alloc_pages(bytes);
+  size_t bytes = block_bytes();
+  void* m = maker_ ? maker_->take() : nullptr;
+  if (!m) m = mem_alloc_pages(bytes);
   if (!m) return nullptr;
   auto* b = static_cast<LineBlock*>(m);
   b->bytes = bytes - BLOCK_HEAD;
@@ -92,7 +176,7 @@ LineBlock* LineStore::block_of(const Line* lp) const {
 
 Line* LineStore::packed_slow(int64_t n) {
   size_t guard = guardLines ? LINE_GUARD : 0;
-  size_t entry = round_up(LINE_HEADER_BYTES + static_cast<size_t>(n) + guard);
+  size_t entry = LINE_HEADER_BYTES + static_cast<size_t>(n) + guard;
   // A long line would leave much of a block unused: it gets its own.
   if (entry > (BLOCK_MAPPING >> 4)) {
     Line* lp = single(n);
@@ -171,6 +255,7 @@ void LineStore::dispose(Line* lp) {
 }
 
 void LineStore::release_all() {
+  maker_.reset();
   filling_ = nullptr;
   for (LineBlock* b : blocks_) mem_free(b);
   blocks_.clear();

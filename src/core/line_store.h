@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct LineBlock {
   bool guarded;   // each line ends with a guard
 };
 struct SingleLink;  // what links a line with a block of its own to the others
+class BlockMaker;   // makes blocks ready on a second thread while a big file is read
 
 class LineStore {
  public:
@@ -30,14 +32,15 @@ class LineStore {
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
-  // A packed line with room for `n` bytes (a little more when its slot has
-  // padding), `used` = n, flags 0, text not cleared; null when out of memory.
+  // A packed line with room for exactly `n` bytes, `used` = n, flags 0, text
+  // not cleared; null when out of memory. Lines follow each other without
+  // padding (the header is packed).
   // A line too big to share a block gets one of its own.
   Line* packed(int64_t n) {
     // The common case, a short line in the block being filled, inline.
     LineBlock* b = filling_;
     if (b && !b->guarded && n >= 0 && n < 4096) {
-      size_t entry = (LINE_HEADER_BYTES + static_cast<size_t>(n) + 7) & ~size_t{7};
+      size_t entry = LINE_HEADER_BYTES + static_cast<size_t>(n);
       if (b->fill + entry <= b->bytes) {
         auto* lp = new (reinterpret_cast<uint8_t*>(b) + BLOCK_HEAD + b->fill) Line;
         b->fill += entry;
@@ -64,6 +67,13 @@ class LineStore {
   // The block packed lines go into now is finished: later lines start a new one.
   void close_filling();
 
+  // About `bytes` of text are about to become packed lines (a file being
+  // read). For a big file, the next blocks are made ready on a second thread,
+  // so that the system clears their pages while this one fills the block
+  // before. end_bulk() stops that; it is also stopped when the store goes.
+  void begin_bulk(uint64_t bytes);
+  void end_bulk();
+
   // True for a line that lives in a block of packed lines.
   bool holds_packed(const Line* lp) const { return block_of(lp) != nullptr; }
   // For tests and statistics.
@@ -80,6 +90,7 @@ class LineStore {
   LineBlock* new_block();
   void drop_block(LineBlock* b);
 
+  std::unique_ptr<BlockMaker> maker_;  // while a big file is read
   std::vector<LineBlock*> blocks_;  // sorted by address
   LineBlock* filling_ = nullptr;
   SingleLink* singles_ = nullptr;   // head of the list of lines with blocks of their own

@@ -16,10 +16,11 @@ constexpr uint8_t LINE_LISTED = 0x04;
 constexpr uint8_t LINE_REPAINT = 0x08;
 
 // One line of text: a small header followed at once by `size` bytes (the
-// text starts right after `flags`, in what would be the struct's padding).
-// The newline is not stored; any byte value may appear in the text. Lines
-// are made only by the line store (core/line_store.h), never copied.
-struct Line {
+// text starts right after `flags`). The header is packed, so that lines
+// stored side by side need no padding between them: a line may start at any
+// address. The newline is not stored; any byte value may appear in the text.
+// Lines are made only by the line store (core/line_store.h), never copied.
+struct [[gnu::packed]] Line {
   Line* next;
   Line* prev;
   int32_t size;  // capacity of the text

@@ -449,6 +449,18 @@ int keyboard_quit(int flags, int n) {
   return ABORT;
 }
 
+namespace {
+
+// Keys fed by the command line end with a RET for the last answer. A
+// command that asked nothing more (query-replace answered with "!") leaves
+// that RET behind: it closes the fed command and is no newline for the buffer.
+void drop_unanswered_return() {
+  auto& q = ed().queues.input;
+  if (ed().startup.commandFed && q.size() == 1 && q.front() == '\r') q.clear();
+}
+
+}  // namespace
+
 void command_loop_pass() {
   DispatchState& d = dsp();
   TextState& t = ed().text;
@@ -483,6 +495,7 @@ void command_loop_pass() {
   // with them, never after a prompt's starting text.
   PromptDefaultsOff noDefaults(ed().startup.commandFed);
   int status = execute_key();
+  drop_unanswered_return();
   if (!input_pending()) ed().startup.commandFed = false;
   if (status != TRUE) {
     ++ed().startup.failures;

@@ -202,6 +202,12 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
 
   echo_message("Reading...");
   const int64_t limit = ed().files.lineLimit;
+  // The line store makes its next blocks ready while this loop fills one.
+  struct Bulk {
+    LineStore& store;
+    ~Bulk() { store.end_bulk(); }
+  } bulk{s.store};
+  s.store.begin_bulk(in.file_size());
   BusyYield busy;
   int64_t count = 0;
   bool complete = false;

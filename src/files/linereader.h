@@ -32,6 +32,8 @@ class LineReader {
   // the text after the last LF, after which there is nothing more.
   // FILE_ERROR: a read error. FILE_LONG_LINE: the line is longer than
   // `limit`; `line` holds its first `limit` bytes. The view lasts until the next call.
+  // Bytes of a regular file as it was opened; 0 for anything else.
+  uint64_t file_size() const { return fileSize_; }
   int next(std::string_view& line, bool& crlf, int64_t limit) {
     // The common case inline: a line that ends inside the block.
     if (pos_ < end_ && !error_) {

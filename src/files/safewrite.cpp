@@ -17,6 +17,9 @@ namespace quern {
 namespace {
 
 constexpr size_t WRITE_BUFFER = size_t{1} << 20;
+// Every this many bytes written, the disk is asked to start writing them, so
+// that the fsync at the end finds little left to wait for.
+constexpr uint64_t EARLY_WRITEBACK = uint64_t{8} << 20;
 constexpr int LINK_HOPS_MAX = 40;
 
 bool write_all(int fd, const char* p, size_t n) {
@@ -112,6 +115,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
   failed_ = false;
   used_ = 0;
   room_ = 0;
+  written_ = kicked_ = 0;
   shownName_ = std::string(path);
   target_ = resolve_link_target(path);
   struct stat existing {};
@@ -154,9 +158,25 @@ void SafeWriter::fail() {
   failed_ = true;
 }
 
+// Writes bytes to the file and, on a temporary file, starts writing the
+// bytes so far to the disk every few megabytes. Only a hint: the fsync in
+// commit() is what makes the file safe.
+bool SafeWriter::write_out(const char* p, size_t n) {
+  if (injected_fault(target_, WriteStep::Write) || !write_all(fd_, p, n)) return false;
+  written_ += n;
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (!inPlace_ && written_ - kicked_ >= EARLY_WRITEBACK) {
+    (void)::sync_file_range(fd_, static_cast<off_t>(kicked_), static_cast<off_t>(written_ - kicked_),
+                            SYNC_FILE_RANGE_WRITE);
+    kicked_ = written_;
+  }
+#endif
+  return true;
+}
+
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
-  bool ok = !injected_fault(target_, WriteStep::Write) && write_all(fd_, buf_.get(), used_);
+  bool ok = write_out(buf_.get(), used_);
   used_ = 0;
   room_ = WRITE_BUFFER;
   if (!ok) fail();
@@ -168,7 +188,7 @@ bool SafeWriter::write_slow(std::string_view bytes) {
   if (used_ + bytes.size() > WRITE_BUFFER) {
     if (!flush_buffer()) return false;
     if (bytes.size() >= WRITE_BUFFER) {
-      if (injected_fault(target_, WriteStep::Write) || !write_all(fd_, bytes.data(), bytes.size())) {
+      if (!write_out(bytes.data(), bytes.size())) {
         fail();
         return false;
       }

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ class SafeWriter {
  private:
   bool write_slow(std::string_view bytes);
   bool flush_buffer();
+  bool write_out(const char* p, size_t n);
   void fail();
 
   int fd_ = -1;
@@ -67,6 +69,8 @@ class SafeWriter {
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   size_t room_ = 0;  // free bytes in buf_
+  uint64_t written_ = 0;  // bytes handed to the system
+  uint64_t kicked_ = 0;   // of them, bytes whose writing to the disk was started
 };
 
 }  // namespace quern

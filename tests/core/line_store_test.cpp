@@ -35,8 +35,7 @@ std::string sample_lines(int count, uint32_t seed = 1) {
 }
 
 size_t slot_bytes(const Line* lp, bool guarded) {
-  size_t n = LINE_HEADER_BYTES + static_cast<size_t>(lp->used) + (guarded ? 2 : 0);
-  return (n + 7) / 8 * 8;
+  return LINE_HEADER_BYTES + static_cast<size_t>(lp->used) + (guarded ? 2 : 0);
 }
 
 Buffer* visit_bytes(test::FileEditor& f, const std::string& name, const std::string& bytes) {
@@ -56,8 +55,8 @@ TEST(LineStore, LinesReadFromAFileLieSideBySideExactlySized) {
     for (Line* lp = bp->headerLine->next; lp->next != bp->headerLine; lp = lp->next) {
       auto gap = reinterpret_cast<uint8_t*>(lp->next) - reinterpret_cast<uint8_t*>(lp);
       if (gap == static_cast<ptrdiff_t>(slot_bytes(lp, guarded))) ++adjacent;
-      // The slot's padding is the line's only spare room.
-      EXPECT_LT(lp->size - lp->used, 8);
+      // No padding: a line read from a file has no spare room.
+      EXPECT_EQ(lp->size, lp->used);
     }
     // Only where one block ends and the next begins is a line elsewhere.
     EXPECT_GE(adjacent, 2000 - 2) << "guarded " << guarded;
@@ -65,9 +64,29 @@ TEST(LineStore, LinesReadFromAFileLieSideBySideExactlySized) {
   }
 }
 
+// A big file is read while a second thread makes the next blocks ready: the
+// lines are the file's, every block holds lines, and no block made ahead is
+// left behind (a second visit of the file reuses nothing stale).
+TEST(LineStore, ABigFileReadWithBlocksMadeAheadIsWholeAndTight) {
+  test::FileEditor f;
+  f.t.editor().lines.guardLines = false;
+  std::string bytes;
+  for (uint32_t seed = 1; bytes.size() < (size_t{12} << 20); ++seed) bytes += sample_lines(1000, seed);
+  size_t slots = 0;
+  for (size_t at = 0, lf; (lf = bytes.find('\n', at)) != std::string::npos; at = lf + 1)
+    slots += LINE_HEADER_BYTES + (lf - at);
+  const size_t room = mem_pages_fit((size_t{2} << 20) - 64) - LineStore::BLOCK_HEAD;
+  for (int visit = 0; visit < 2; ++visit) {
+    Buffer* bp = visit_bytes(f, visit ? "g" : "f", bytes);
+    EXPECT_TRUE(test::joined_lines(bp) == bytes) << "visit " << visit;
+  }
+  // Two copies of the file's lines, each block filled but for a line's worth.
+  EXPECT_LE(f.t.editor().lines.packed_blocks(), 2 * (slots / (room - 4096) + 1));
+}
+
 TEST(LineStore, AGrowingLineMovesOutOnceAndEveryHolderFollows) {
   test::FileEditor f;
-  // "seven77" fills its slot exactly: no padding to grow into.
+  // A packed line fills its slot exactly: no padding to grow into.
   LineStore& store = f.t.editor().lines;
   store.guardLines = false;
   Buffer* bp = visit_bytes(f, "f", "one\nseven77\nthree\n");

@@ -9,6 +9,7 @@
 #include "core/buffer.h"
 #include "core/line.h"
 #include "files/file_support.h"
+#include "files/file_state.h"
 #include "files/save.h"
 #include "startup/eval.h"
 #include "support/harness.h"
@@ -143,6 +144,29 @@ TEST(Save, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(test::get_file(f.d / "f").size(), 20004u);
   EXPECT_FALSE(bp->flags & BF_CHANGED);
   for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) EXPECT_FALSE(lp->flags & LINE_TOUCHED);
+}
+
+// A file of many megabytes is written out in pieces, the disk asked to start
+// on each as it goes; the file is whole, and a failure of any step (the last
+// sync among them) still leaves the old file and the buffer modified.
+TEST(Save, BigFileIsWholeAndAFailedStepKeepsTheOldFile) {
+  std::string big;
+  for (int i = 0; big.size() < (size_t{20} << 20); ++i) big += "line " + std::to_string(i) + " \r of text\n";
+  for (auto step : {WriteStep::Write, WriteStep::Sync, WriteStep::Rename}) {
+    FileEditor f;
+    f.t.editor().files.makeBackups = false;
+    Buffer* bp = f.visit_and_change("f", big, "X");
+    f.t.editor().files.writeFault = [step](std::string_view, WriteStep s) { return s == step; };
+    f.t.keys("C-x C-s");
+    EXPECT_EQ(f.t.last_message(), "Write I/O error!") << static_cast<int>(step);
+    EXPECT_TRUE(test::get_file(f.d / "f") == big) << static_cast<int>(step);
+    EXPECT_TRUE(bp->flags & BF_CHANGED);
+    EXPECT_EQ(test::dir_names(f.d.dir()), std::vector<std::string>{"f"}) << "no temporary file left";
+    f.t.editor().files.writeFault = nullptr;
+    f.t.keys("C-x C-s");
+    EXPECT_TRUE(test::get_file(f.d / "f") == "X" + big) << static_cast<int>(step);
+    EXPECT_FALSE(bp->flags & BF_CHANGED);
+  }
 }
 
 TEST(Save, UnwritablePlace) {

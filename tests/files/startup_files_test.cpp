@@ -100,6 +100,30 @@ TEST(StartupFiles, PlusNGoesToTheLineOfTheFileShown) {
   }
 }
 
+// A -x command's keys end with a RET for its last answer. When query-replace
+// was told "!" (or ran out of matches) no prompt takes that RET: it must not
+// become a newline in the file saved after it. A RET that a prompt does take
+// still ends the answer.
+TEST(StartupFiles, FedCommandsLeaveNoReturnBehind) {
+  struct Case {
+    std::string command;
+    std::string saved;
+  } cases[] = {
+      {"query-replace foo\rbar\r!", "bar one\nbar two\n"},
+      {"query-replace foo\rbar\ryn", "bar one\nfoo two\n"},
+      {"query-replace foo\rbar\ryy", "bar one\nbar two\n"},
+      {"replace-string foo\rbar", "bar one\nbar two\n"},
+      {"insert-chars X", "Xfoo one\nfoo two\n"},
+  };
+  for (const Case& c : cases) {
+    test::TestEditor t;
+    test::ScratchDir d;
+    test::put_file(d / "f.txt", "foo one\nfoo two\n");
+    start_with(t, d, {"f.txt", "-x", "make-backup-files", "-x", c.command, "-x", "save-buffer"});
+    EXPECT_EQ(test::get_file(d / "f.txt"), c.saved) << c.command;
+  }
+}
+
 // After delay-file-read, only the first file named is read at start; the
 // others are read when first shown.
 TEST(StartupFiles, DelayedFilesAreReadWhenShown) {
