@@ -167,13 +167,59 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
   return TRUE;
 }
 
-void remove_lines(Line* first, int64_t count) {
+void remove_line_runs(std::span<const LineRun> runs) {
+  if (runs.empty()) return;
   Buffer* bp = ed().text.curbp;
-  for (int64_t i = 0; i < count; ++i) {
-    Line* next = first->next;
-    line_free_in(bp, first);
-    first = next;
+  // The lines something holds, sorted, so that the walk over the runs finds
+  // the few among them that go.
+  std::vector<Line*> held;
+  for_each_position([&](Line*& line, int32_t*) {
+    if (line) held.push_back(line);
+  });
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::vector<std::pair<Line*, Line*>> moves;  // a held line that goes, and where its holders go
+  int64_t gone = 0;
+  for (const LineRun& r : runs) {
+    Line* after = r.last->next;
+    Line* before = r.first->prev;
+    for (Line* lp = r.first;;) {
+      Line* next = lp->next;
+      if (std::binary_search(held.begin(), held.end(), lp)) moves.emplace_back(lp, after);
+      if (lp == r.last) break;
+      lp = next;
+    }
+    before->next = after;
+    after->prev = before;
+    gone += r.count;
   }
+  for (const auto& [old, to] : moves) line_retarget(old, to);
+  // The remembered line numbers: lines that went are forgotten, those below
+  // a run move up by the lines gone above them.
+  for (auto& a : bp->lines.anchors) {
+    if (!a.line) continue;
+    auto past = std::upper_bound(runs.begin(), runs.end(), a.number,
+                                 [](int64_t n, const LineRun& r) { return n < r.number; });
+    int64_t above = 0;
+    for (auto it = runs.begin(); it != past; ++it) above += it->count;
+    if (past != runs.begin()) {
+      const LineRun& r = *(past - 1);
+      if (a.number < r.number + r.count) {
+        a = {};
+        continue;
+      }
+    }
+    a.number -= above;
+  }
+  bp->lines.count -= gone;
+  for (const LineRun& r : runs)
+    for (Line* lp = r.first;;) {
+      Line* next = lp->next;
+      bool end = lp == r.last;
+      line_dispose(lp);
+      if (end) break;
+      lp = next;
+    }
 }
 
 void StretchReader::copy(int64_t from, int64_t to, std::string& out) {

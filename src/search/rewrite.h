@@ -7,6 +7,7 @@
 // two lines (none after the last). Offsets into it are "stretch offsets".
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,20 @@ struct NewLines {
 int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const std::vector<TextEdit>& edits,
                   NewLines& out);
 
-// Removes the `count` whole lines from `first` of the current buffer, which
-// must be followed by another line: positions on them go to the start of
-// that line. No text is copied.
-void remove_lines(Line* first, int64_t count);
+// A run of `count` whole lines from `first` to `last`; `number` is the line
+// number of `first`.
+struct LineRun {
+  Line* first = nullptr;
+  Line* last = nullptr;
+  int64_t number = 0;
+  int64_t count = 0;
+};
+
+// Removes runs of whole lines of the current buffer in one pass. The runs are
+// in buffer order, numbered as the buffer is before the call, and each is
+// followed by a line that stays: positions on a run go to the start of that
+// line. No text is copied.
+void remove_line_runs(std::span<const LineRun> runs);
 
 // Appends stretch offsets [from, to) of the stretch that starts at `first`
 // to `out`; `lineStart` is the stretch offset of `first`'s start (the walk
