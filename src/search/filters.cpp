@@ -44,34 +44,29 @@ class LineRemover {
   LineRemover(const LineRemover&) = delete;
   LineRemover& operator=(const LineRemover&) = delete;
 
-  // Removes the runs (in buffer order, each followed by a line that stays)
-  // with their line ends, all in one pass. `taken` tells how many went: all
-  // of them, unless the kill ran out of memory. Where the text continues
-  // after the last run that went goes to `at`.
-  int remove_runs(const std::vector<LineRun>& runs, size_t& taken, TextPos& at) {
-    int status = TRUE;
-    std::string killed;
-    std::vector<TextEdit> edits(1);
-    int64_t gone = 0;  // lines of the runs before, for the numbers as they will be
-    for (taken = 0; taken < runs.size(); ++taken) {
-      const LineRun& r = runs[taken];
-      killed.clear();
-      Line* lp = r.first;
-      for (int64_t i = 0; i < r.count; ++i, lp = lp->next) {
-        killed.append(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
-        killed += '\n';
-      }
-      status = kill_append(killed);
-      if (status != TRUE) break;
-      edits[0] = {0, static_cast<int64_t>(killed.size()), 0};
-      note(r.number - gone, r.first, r.count + 1, edits);
-      gone += r.count;
+  // Takes a run of lines that will go, followed by a line that stays: its
+  // text with the line ends goes to the kill and its stretch to the undo
+  // record, while the lines are fresh in the cache. `gone` counts the lines
+  // of the runs taken before, for the line numbers as they will be then.
+  int take(const LineRun& r, int64_t gone) {
+    killed_.clear();
+    Line* lp = r.first;
+    for (int64_t i = 0; i < r.count; ++i, lp = lp->next) {
+      killed_.append(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
+      killed_ += '\n';
     }
-    if (taken == 0) return status;
-    at = {runs[taken - 1].last->next, 0};
-    remove_line_runs(std::span(runs.data(), taken));
+    int status = kill_append(killed_);
+    if (status != TRUE) return status;
+    edit_[0] = {0, static_cast<int64_t>(killed_.size()), 0};
+    note(r.number - gone, r.first, r.count + 1, edit_);
+    return TRUE;
+  }
+
+  // Removes the runs taken, in one pass.
+  void remove_taken(const std::vector<LineRun>& runs) {
+    if (runs.empty()) return;
+    remove_line_runs(runs);
     removed_ = true;
-    return status;
   }
 
   // Removes the `count` lines from `first` (line `number`) that end the
@@ -122,6 +117,8 @@ class LineRemover {
   StretchUndo* undo_ = nullptr;
   int64_t serial_ = 0;
   bool removed_ = false;
+  std::string killed_;
+  std::vector<TextEdit> edit_{1};
 };
 
 // The last line of the match that starts in lp, or null.
@@ -164,12 +161,14 @@ int filter_lines(int flags, Filter kind) {
   TextPos killedAt{};
   BusyYield yield;
   {
-    // The lines are sorted out first and removed after, in one batch.
+    // Lines that go are taken as the walk finds them, and unlinked all at
+    // once after it.
     LineRemover remover;
     int64_t number = line_number(bp, dotLine) + 1;
     Line* lp = dotLine->next;
     std::vector<LineRun> runs;
-    LineRun pending;  // the run of lines waiting to go
+    int64_t gone = 0;  // lines in the runs taken
+    LineRun pending;   // the run of lines waiting to go
     while (lp != header && status == TRUE) {
       Line* last = matching_lines(finder, lp);
       bool goes = kind == Filter::Flush ? last != nullptr : last == nullptr;
@@ -182,9 +181,13 @@ int filter_lines(int flags, Filter kind) {
         pending.count += lines;
       } else {
         if (pending.first) {
+          status = remover.take(pending, gone);
+          if (status != TRUE) break;
           runs.push_back(pending);
+          gone += pending.count;
           pending = {};
-          finalDot = {lp, 0};
+          killedAt = {lp, 0};
+          finalDot = killedAt;
         }
         if (kind == Filter::Keep) finalDot = {end, end->used};
       }
@@ -192,16 +195,8 @@ int filter_lines(int flags, Filter kind) {
       lp = end->next;
       if (yield.step()) status = ABORT;
     }
-    size_t taken = 0;
-    int removed = remover.remove_runs(runs, taken, killedAt);
-    if (taken < runs.size()) {
-      // The kill is out of memory: the point goes where the removing stopped.
-      finalDot = taken ? killedAt : TextPos{dotLine, dotLine->used};
-      status = removed;
-    }
+    remover.remove_taken(runs);
     if (status == TRUE && pending.first) {
-      int64_t gone = 0;
-      for (const LineRun& r : runs) gone += r.count;
       status = remover.remove_end(pending.first, pending.number - gone, pending.count, kind == Filter::Keep, killedAt);
       if (status == TRUE) finalDot = killedAt;
     }

@@ -61,6 +61,22 @@ int64_t find_pair(const uint8_t* t, int64_t len, int64_t from, std::string_view 
       mask &= mask - 1;
     }
   }
+  if (i < end && end >= 16) {
+    // The last candidates: one block that ends with the text, its places
+    // before i already looked at.
+    int64_t base = end - 16;
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + base));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + base + n - 1));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, bit), wantFirst),
+                                _mm_cmpeq_epi8(_mm_or_si128(b, bit), wantLast));
+    int mask = _mm_movemask_epi8(hit) & ~((1 << (i - base)) - 1);
+    while (mask) {
+      int k = __builtin_ctz(mask);
+      if (plain_equal(t + base + k, p, !Fold)) return base + k;
+      mask &= mask - 1;
+    }
+    return -1;
+  }
 #endif
   for (; i < end; ++i) {
     uint8_t c = Fold ? fold(t[i]) : t[i];

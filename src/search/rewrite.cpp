@@ -183,16 +183,19 @@ void remove_line_runs(std::span<const LineRun> runs) {
   for (const LineRun& r : runs) {
     Line* after = r.last->next;
     Line* before = r.first->prev;
-    for (Line* lp = r.first;;) {
-      Line* next = lp->next;
-      if (std::binary_search(held.begin(), held.end(), lp)) moves.emplace_back(lp, after);
-      if (lp == r.last) break;
-      lp = next;
-    }
     before->next = after;
     after->prev = before;
+    for (Line* lp = r.first;;) {
+      Line* next = lp->next;
+      bool end = lp == r.last;
+      if (std::binary_search(held.begin(), held.end(), lp)) moves.emplace_back(lp, after);
+      line_dispose(lp);
+      if (end) break;
+      lp = next;
+    }
     gone += r.count;
   }
+  // (The lines that went are only compared with, not read.)
   for (const auto& [old, to] : moves) line_retarget(old, to);
   // The remembered line numbers: lines that went are forgotten, those below
   // a run move up by the lines gone above them.
@@ -212,14 +215,6 @@ void remove_line_runs(std::span<const LineRun> runs) {
     a.number -= above;
   }
   bp->lines.count -= gone;
-  for (const LineRun& r : runs)
-    for (Line* lp = r.first;;) {
-      Line* next = lp->next;
-      bool end = lp == r.last;
-      line_dispose(lp);
-      if (end) break;
-      lp = next;
-    }
 }
 
 void StretchReader::copy(int64_t from, int64_t to, std::string& out) {
