@@ -44,11 +44,9 @@ class LineRemover {
   LineRemover(const LineRemover&) = delete;
   LineRemover& operator=(const LineRemover&) = delete;
 
-  // Takes a run of lines that will go, followed by a line that stays: its
-  // text with the line ends goes to the kill and its stretch to the undo
-  // record, while the lines are fresh in the cache. `gone` counts the lines
-  // of the runs taken before, for the line numbers as they will be then.
-  int take(const LineRun& r, int64_t gone) {
+  // Removes a run of lines followed by a line that stays, with its line
+  // ends: its text goes to the kill and its stretch to the undo record.
+  int remove(const LineRun& r) {
     killed_.clear();
     Line* lp = r.first;
     for (int64_t i = 0; i < r.count; ++i, lp = lp->next) {
@@ -58,15 +56,10 @@ class LineRemover {
     int status = kill_append(killed_);
     if (status != TRUE) return status;
     edit_[0] = {0, static_cast<int64_t>(killed_.size()), 0};
-    note(r.number - gone, r.first, r.count + 1, edit_);
-    return TRUE;
-  }
-
-  // Removes the runs taken, in one pass.
-  void remove_taken(const std::vector<LineRun>& runs) {
-    if (runs.empty()) return;
-    remove_line_runs(runs);
+    note(r.number, r.first, r.count + 1, edit_);
+    remove_line_run(r);
     removed_ = true;
+    return TRUE;
   }
 
   // Removes the `count` lines from `first` (line `number`) that end the
@@ -161,14 +154,10 @@ int filter_lines(int flags, Filter kind) {
   TextPos killedAt{};
   BusyYield yield;
   {
-    // Lines that go are taken as the walk finds them, and unlinked all at
-    // once after it.
     LineRemover remover;
     int64_t number = line_number(bp, dotLine) + 1;
     Line* lp = dotLine->next;
-    std::vector<LineRun> runs;
-    int64_t gone = 0;  // lines in the runs taken
-    LineRun pending;   // the run of lines waiting to go
+    LineRun pending;  // the run of lines waiting to go
     while (lp != header && status == TRUE) {
       Line* last = matching_lines(finder, lp);
       bool goes = kind == Filter::Flush ? last != nullptr : last == nullptr;
@@ -181,10 +170,9 @@ int filter_lines(int flags, Filter kind) {
         pending.count += lines;
       } else {
         if (pending.first) {
-          status = remover.take(pending, gone);
+          status = remover.remove(pending);
           if (status != TRUE) break;
-          runs.push_back(pending);
-          gone += pending.count;
+          number -= pending.count;
           pending = {};
           killedAt = {lp, 0};
           finalDot = killedAt;
@@ -195,9 +183,8 @@ int filter_lines(int flags, Filter kind) {
       lp = end->next;
       if (yield.step()) status = ABORT;
     }
-    remover.remove_taken(runs);
     if (status == TRUE && pending.first) {
-      status = remover.remove_end(pending.first, pending.number - gone, pending.count, kind == Filter::Keep, killedAt);
+      status = remover.remove_end(pending.first, pending.number, pending.count, kind == Filter::Keep, killedAt);
       if (status == TRUE) finalDot = killedAt;
     }
   }

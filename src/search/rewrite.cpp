@@ -167,54 +167,37 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
   return TRUE;
 }
 
-void remove_line_runs(std::span<const LineRun> runs) {
-  if (runs.empty()) return;
+void remove_line_run(const LineRun& run) {
   Buffer* bp = ed().text.curbp;
-  // The lines something holds, sorted, so that the walk over the runs finds
-  // the few among them that go.
-  std::vector<Line*> held;
-  for_each_position([&](Line*& line, int32_t*) {
-    if (line) held.push_back(line);
-  });
-  std::sort(held.begin(), held.end());
-  held.erase(std::unique(held.begin(), held.end()), held.end());
-  std::vector<std::pair<Line*, Line*>> moves;  // a held line that goes, and where its holders go
-  int64_t gone = 0;
-  for (const LineRun& r : runs) {
-    Line* after = r.last->next;
-    Line* before = r.first->prev;
-    before->next = after;
-    after->prev = before;
-    for (Line* lp = r.first;;) {
-      Line* next = lp->next;
-      bool end = lp == r.last;
-      if (std::binary_search(held.begin(), held.end(), lp)) moves.emplace_back(lp, after);
-      line_dispose(lp);
-      if (end) break;
-      lp = next;
-    }
-    gone += r.count;
+  Line* after = run.last->next;
+  Line* before = run.first->prev;
+  before->next = after;
+  after->prev = before;
+  for (Line* lp = run.first;;) {
+    Line* next = lp->next;
+    bool end = lp == run.last;
+    line_retarget(lp, after);
+    line_dispose(lp);
+    if (end) break;
+    lp = next;
   }
-  // (The lines that went are only compared with, not read.)
-  for (const auto& [old, to] : moves) line_retarget(old, to);
-  // The remembered line numbers: lines that went are forgotten, those below
-  // a run move up by the lines gone above them.
+  // The remembered line numbers: those below the run move up; one on the run
+  // goes to the line after it (where the filter goes on), the others are
+  // forgotten.
+  bool known = false;
+  for (const auto& a : bp->lines.anchors) known = known || a.line == after;
   for (auto& a : bp->lines.anchors) {
-    if (!a.line) continue;
-    auto past = std::upper_bound(runs.begin(), runs.end(), a.number,
-                                 [](int64_t n, const LineRun& r) { return n < r.number; });
-    int64_t above = 0;
-    for (auto it = runs.begin(); it != past; ++it) above += it->count;
-    if (past != runs.begin()) {
-      const LineRun& r = *(past - 1);
-      if (a.number < r.number + r.count) {
-        a = {};
-        continue;
-      }
+    if (!a.line || a.number < run.number) continue;
+    if (a.number >= run.number + run.count) {
+      a.number -= run.count;
+    } else if (!known) {
+      a = {after, run.number};
+      known = true;
+    } else {
+      a = {};
     }
-    a.number -= above;
   }
-  bp->lines.count -= gone;
+  bp->lines.count -= run.count;
 }
 
 void StretchReader::copy(int64_t from, int64_t to, std::string& out) {

@@ -7,7 +7,6 @@
 // two lines (none after the last). Offsets into it are "stretch offsets".
 #pragma once
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -51,11 +50,10 @@ struct LineRun {
   int64_t count = 0;
 };
 
-// Removes runs of whole lines of the current buffer in one pass. The runs are
-// in buffer order, numbered as the buffer is before the call, and each is
-// followed by a line that stays: positions on a run go to the start of that
-// line. No text is copied.
-void remove_line_runs(std::span<const LineRun> runs);
+// Removes a run of whole lines of the current buffer that is followed by a
+// line that stays: positions on the run go to the start of that line. No
+// text is copied, and no line number is looked up.
+void remove_line_run(const LineRun& run);
 
 // Appends stretch offsets [from, to) of the stretch that starts at `first`
 // to `out`; `lineStart` is the stretch offset of `first`'s start (the walk
