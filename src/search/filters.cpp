@@ -2,6 +2,7 @@
 // (removed lines go to the kill ring, the whole run one undo step),
 // count-matches, and zap-to-char.
 #include <string>
+#include <vector>
 
 #include "core/buffer.h"
 #include "core/editor.h"
@@ -43,27 +44,36 @@ class LineRemover {
   LineRemover(const LineRemover&) = delete;
   LineRemover& operator=(const LineRemover&) = delete;
 
-  // Removes the `count` lines from `first` (line `number`). Lines followed by
-  // another go with their line ends; a run that ends the buffer leaves one
-  // empty line, or with `intoPrevious` goes with the line end before it, so
-  // that the buffer ends with the line before the run. Where the text now
-  // continues goes to `at`.
-  int remove(Line* first, int64_t number, int64_t count, bool intoPrevious, TextPos& at) {
-    Line* header = ed().text.curbp->headerLine;
-    Line* last = first;
-    int64_t length = first->used;
-    for (int64_t i = 1; i < count; ++i) {
-      last = last->next;
-      length += 1 + last->used;
+  // Removes a run of lines followed by a line that stays, with its line
+  // ends: its text goes to the kill and its stretch to the undo record.
+  int remove(const LineRun& r) {
+    killed_.clear();
+    Line* lp = r.first;
+    for (int64_t i = 0; i < r.count; ++i, lp = lp->next) {
+      killed_.append(reinterpret_cast<const char*>(lp->text()), static_cast<size_t>(lp->used));
+      killed_ += '\n';
     }
+    int status = kill_append(killed_);
+    if (status != TRUE) return status;
+    edit_[0] = {0, static_cast<int64_t>(killed_.size()), 0};
+    note(r.number, r.first, r.count + 1, edit_);
+    remove_line_run(r);
+    removed_ = true;
+    return TRUE;
+  }
+
+  // Removes the `count` lines from `first` (line `number`) that end the
+  // buffer: they leave one empty line, or with `intoPrevious` go with the
+  // line end before them, so that the buffer ends with the line before the
+  // run. Where the text now continues goes to `at`.
+  int remove_end(Line* first, int64_t number, int64_t count, bool intoPrevious, TextPos& at) {
+    int64_t length = first->used;
+    for (Line* lp = first->next; lp != ed().text.curbp->headerLine; lp = lp->next) length += 1 + lp->used;
     Line* start = first;
     int64_t lines = count;
     std::vector<TextEdit> edits;
     std::string keptText;
-    if (last->next != header) {
-      edits.push_back({0, length + 1, 0});
-      lines += 1;
-    } else if (intoPrevious) {
+    if (intoPrevious) {
       start = first->prev;
       number -= 1;
       lines += 1;
@@ -76,30 +86,32 @@ class LineRemover {
     StretchReader{start, 0}.copy(edits[0].start, edits[0].start + edits[0].oldLength, killed);
     int status = kill_append(killed);
     if (status != TRUE) return status;
-    if (undo_ && !undo_change_update(undo_)) undo_ = nullptr;
-    if (undo_ && !undo_->add(number, start, lines, 1, edits)) {
-      undo_discard(ed().text.curbp, true);
-      undo_ = nullptr;
+    note(number, start, lines, edits);
+    NewLines made;
+    if (rewrite_lines(start, lines, keptText, edits, made) != TRUE) {
+      if (undo_) undo_->drop_last();
+      return FALSE;
     }
-    if (last->next != header) {
-      at = {last->next, 0};
-      remove_lines(first, count);
-    } else {
-      NewLines made;
-      if (rewrite_lines(start, lines, keptText, edits, made) != TRUE) {
-        if (undo_) undo_->drop_last();
-        return FALSE;
-      }
-      at = {made.first, made.first->used};
-    }
+    at = {made.first, made.first->used};
     removed_ = true;
     return TRUE;
   }
 
  private:
+  // Puts a stretch about to become one line into the undo record.
+  void note(int64_t number, Line* start, int64_t lines, const std::vector<TextEdit>& edits) {
+    if (undo_ && !undo_change_update(undo_)) undo_ = nullptr;
+    if (undo_ && !undo_->add(number, start, lines, 1, edits)) {
+      undo_discard(ed().text.curbp, true);
+      undo_ = nullptr;
+    }
+  }
+
   StretchUndo* undo_ = nullptr;
   int64_t serial_ = 0;
   bool removed_ = false;
+  std::string killed_;
+  std::vector<TextEdit> edit_{1};
 };
 
 // The last line of the match that starts in lp, or null.
@@ -145,47 +157,36 @@ int filter_lines(int flags, Filter kind) {
     LineRemover remover;
     int64_t number = line_number(bp, dotLine) + 1;
     Line* lp = dotLine->next;
-    // The run of lines waiting to go.
-    Line* pending = nullptr;
-    int64_t pendingNumber = number;
-    int64_t pendingCount = 0;
-    auto drop_pending = [&](bool intoPrevious) {
-      if (!pending) return TRUE;
-      int result = remover.remove(pending, pendingNumber, pendingCount, intoPrevious, killedAt);
-      if (result == TRUE) {
-        number -= pendingCount;
-        finalDot = killedAt;
-      }
-      pending = nullptr;
-      pendingCount = 0;
-      return result;
-    };
+    LineRun pending;  // the run of lines waiting to go
     while (lp != header && status == TRUE) {
       Line* last = matching_lines(finder, lp);
       bool goes = kind == Filter::Flush ? last != nullptr : last == nullptr;
       Line* end = last ? last : lp;
+      int64_t lines = 1;
+      for (Line* x = lp; x != end; x = x->next) ++lines;
       if (goes) {
-        if (!pending) {
-          pending = lp;
-          pendingNumber = number;
-        }
-        for (Line* x = lp;; x = x->next) {
-          ++pendingCount;
-          ++number;
-          if (x == end) break;
-        }
+        if (!pending.first) pending = {lp, end, number, 0};
+        pending.last = end;
+        pending.count += lines;
       } else {
-        status = drop_pending(false);
-        for (Line* x = lp;; x = x->next) {
-          ++number;
-          if (x == end) break;
+        if (pending.first) {
+          status = remover.remove(pending);
+          if (status != TRUE) break;
+          number -= pending.count;
+          pending = {};
+          killedAt = {lp, 0};
+          finalDot = killedAt;
         }
         if (kind == Filter::Keep) finalDot = {end, end->used};
       }
+      number += lines;
       lp = end->next;
-      if (status == TRUE && yield.step()) status = ABORT;
+      if (yield.step()) status = ABORT;
     }
-    if (status == TRUE) status = drop_pending(kind == Filter::Keep);
+    if (status == TRUE && pending.first) {
+      status = remover.remove_end(pending.first, pending.number, pending.count, kind == Filter::Keep, killedAt);
+      if (status == TRUE) finalDot = killedAt;
+    }
   }
   if (killedAt.line) {
     wp->markLine = killedAt.line;

@@ -167,13 +167,37 @@ int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const 
   return TRUE;
 }
 
-void remove_lines(Line* first, int64_t count) {
+void remove_line_run(const LineRun& run) {
   Buffer* bp = ed().text.curbp;
-  for (int64_t i = 0; i < count; ++i) {
-    Line* next = first->next;
-    line_free_in(bp, first);
-    first = next;
+  Line* after = run.last->next;
+  Line* before = run.first->prev;
+  before->next = after;
+  after->prev = before;
+  for (Line* lp = run.first;;) {
+    Line* next = lp->next;
+    bool end = lp == run.last;
+    line_retarget(lp, after);
+    line_dispose(lp);
+    if (end) break;
+    lp = next;
   }
+  // The remembered line numbers: those below the run move up; one on the run
+  // goes to the line after it (where the filter goes on), the others are
+  // forgotten.
+  bool known = false;
+  for (const auto& a : bp->lines.anchors) known = known || a.line == after;
+  for (auto& a : bp->lines.anchors) {
+    if (!a.line || a.number < run.number) continue;
+    if (a.number >= run.number + run.count) {
+      a.number -= run.count;
+    } else if (!known) {
+      a = {after, run.number};
+      known = true;
+    } else {
+      a = {};
+    }
+  }
+  bp->lines.count -= run.count;
 }
 
 void StretchReader::copy(int64_t from, int64_t to, std::string& out) {

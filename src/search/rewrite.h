@@ -41,10 +41,19 @@ struct NewLines {
 int rewrite_lines(Line* first, int64_t oldLines, const std::string& text, const std::vector<TextEdit>& edits,
                   NewLines& out);
 
-// Removes the `count` whole lines from `first` of the current buffer, which
-// must be followed by another line: positions on them go to the start of
-// that line. No text is copied.
-void remove_lines(Line* first, int64_t count);
+// A run of `count` whole lines from `first` to `last`; `number` is the line
+// number of `first`.
+struct LineRun {
+  Line* first = nullptr;
+  Line* last = nullptr;
+  int64_t number = 0;
+  int64_t count = 0;
+};
+
+// Removes a run of whole lines of the current buffer that is followed by a
+// line that stays: positions on the run go to the start of that line. No
+// text is copied, and no line number is looked up.
+void remove_line_run(const LineRun& run);
 
 // Appends stretch offsets [from, to) of the stretch that starts at `first`
 // to `out`; `lineStart` is the stretch offset of `first`'s start (the walk

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/kill.h"
+#include "core/line.h"
 #include "core/undo.h"
 #include "edit/cases.h"
 #include "search/replace.h"
 #include "startup/eval.h"
 #include "support/harness.h"
+#include "core/buffer_support.h"
 
 namespace quern {
 namespace {
@@ -89,6 +91,50 @@ TEST(Filters, MarkOnARemovedLineGoesToTheNextLine) {
   // start of the line after.
   EXPECT_EQ(t.window()->markLine, t.buffer()->headerLine->prev);
   EXPECT_EQ(t.window()->markOffset, 0);
+}
+
+// Many runs go at once: line numbers the buffer remembered, other windows'
+// points and registers on removed lines all follow.
+TEST(Filters, LineNumbersAndHoldersFollowManyRuns) {
+  TestEditor t;
+  std::string text = "|";
+  std::vector<std::string> kept;
+  for (int i = 0; i < 62; ++i) {
+    bool goes = i > 0 && (i % 7 == 3 || i % 7 == 4 || i % 11 == 0);
+    std::string line = "line " + std::to_string(i) + (goes ? " foo" : "");
+    text += line + "\n";
+    if (!goes) kept.push_back(line);
+  }
+  t.load(text);
+  Buffer* bp = t.buffer();
+  std::vector<Line*> lines;
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next) lines.push_back(lp);
+  // Remembered numbers on lines that go, that stay, and past the last run.
+  for (int i : {3, 5, 11, 24, 25, 40, 58}) ASSERT_EQ(line_number(bp, lines[static_cast<size_t>(i)]), i + 1);
+  t.keys("C-x 2");
+  EditorWindow* other = t.editor().text.wheadp->next;
+  ASSERT_EQ(other->buffer, bp);
+  other->dotLine = lines[24];  // "line 24 foo"
+  other->dotOffset = 3;
+  auto& regs = t.editor().text.registers;
+  regs = std::make_unique<std::array<PointRegister, 10>>();
+  (*regs)[1] = PointRegister{bp, lines[45], 2, {}, false};  // "line 45 foo"
+
+  t.keys(command_keys("flush-lines", "foo"));
+  std::string expected;
+  for (const auto& l : kept) expected += l + "\n";
+  ASSERT_EQ(t.text(), expected);
+  EXPECT_EQ(line_count(bp), static_cast<int64_t>(kept.size()));
+  int64_t n = 1;
+  for (Line* lp = bp->headerLine->next; lp != bp->headerLine; lp = lp->next, ++n)
+    EXPECT_EQ(line_number(bp, lp), n) << line_string(lp);
+  EXPECT_EQ(line_string(other->dotLine), "line 26");
+  EXPECT_EQ(other->dotOffset, 0);
+  EXPECT_EQ(line_string((*regs)[1].line), "line 47");
+  EXPECT_TRUE((*regs)[1].adjusted);
+  test::expect_consistent(t, "flush-lines");
+  t.keys("C-x u");
+  EXPECT_EQ(t.text(), text.substr(1));
 }
 
 TEST(Filters, NoLinesAfterThePoint) {
