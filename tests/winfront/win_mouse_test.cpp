@@ -188,8 +188,9 @@ TEST(WinMouse, DraggingBelowTheWindowScrollsItAndExtendsTheSelection) {
   EXPECT_EQ(top_line_number(w), stopped);
   QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 4, 0));
   w.run();
-  EXPECT_EQ(kill_text().rfind("line 3\nline 4\n", 0), 0u) << kill_text();
-  EXPECT_GT(std::count(kill_text().begin(), kill_text().end(), '\n'), 5);
+  const std::string copied = kill_text();
+  EXPECT_EQ(copied.rfind("line 3\nline 4\n", 0), 0u) << copied;
+  EXPECT_GT(std::count(copied.begin(), copied.end(), '\n'), 5);
   // Released: no more ticks.
   let_it_tick(w, 200);
   EXPECT_EQ(top_line_number(w), stopped);
