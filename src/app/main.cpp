@@ -128,6 +128,8 @@ int run_terminal(const std::vector<std::string>& words) {
   std::string unreachable;
   if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
   startup_begin(words);
+  // The profile was read: the terminal takes the colours where it can.
+  term->settings_changed();
   int status = main_loop();
   autosave_end_of_run();
   jobs_end_of_run();

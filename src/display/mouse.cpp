@@ -12,6 +12,7 @@
 #include "dispatch/binding.h"
 #include "dispatch/keymap.h"
 #include "display/display.h"
+#include "display/scroll.h"
 #include "display/window.h"
 #include "display/window_lines.h"
 #include "edit/motion.h"
@@ -40,9 +41,10 @@ std::string take_word() {
   return {};
 }
 
+// Row -1 is a move above the grid (a drag leaving it at the top).
 bool take_cell(int& row, int& col) {
   const std::string cell = take_word();
-  return std::sscanf(cell.c_str(), "%d,%d", &row, &col) == 2 && row >= 0 && col >= 0;
+  return std::sscanf(cell.c_str(), "%d,%d", &row, &col) == 2 && row >= -1 && col >= 0;
 }
 
 bool has_cell(const std::string& event) { return event != "ma" && event != "mt"; }
@@ -87,7 +89,7 @@ int button_down(const std::string& event, int row, int col) {
   m.dragging = true;
   m.window = wp;
   m.startRow = m.lastRow = row;
-  m.startCol = col;
+  m.startCol = m.lastCol = col;
   m.shiftDrag = event == "sl";
   if (modeLine) {
     m.modeLineDrag = true;
@@ -120,8 +122,14 @@ int drag_move(int row, int col) {
   if (!m.dragging) return FALSE;
   if (m.modeLineDrag) return drag_mode_line(row);
   EditorWindow* wp = m.window;
+  // Above or below the window's text the window scrolls on the front end's
+  // ticks ("mt") until the pointer comes back or the button is released.
+  const int direction = row < wp->topRow ? -1 : row >= wp->topRow + wp->rows ? 1 : 0;
+  if (direction != m.autoScroll) m.autoTicks = 0;
+  m.lastCol = col;
+  m.autoScroll = direction;
   // Outside the drag's window the dot stays; the selection ends at its edge.
-  if (wp != ed().text.curwp || row < wp->topRow || row >= wp->topRow + wp->rows) return TRUE;
+  if (wp != ed().text.curwp || direction != 0) return TRUE;
   if (!m.markSet) {
     set_mark_command(FF_RAND, 1);
     m.markSet = true;
@@ -164,6 +172,28 @@ int drag_end(bool aborted, int row, int col, bool withCell) {
   const bool keep = m.doubleClickSelectsWord;
   const bool pastes = m.pastesToDot;
   m = MouseState{.doubleClickSelectsWord = keep, .pastesToDot = pastes};
+  return status;
+}
+
+// One auto-scroll tick: a line a tick for seven ticks, then one more line
+// on each tick, never a whole window.
+int auto_scroll_tick() {
+  MouseState& m = ms();
+  EditorWindow* wp = m.window;
+  if (!m.dragging || m.modeLineDrag || m.autoScroll == 0 || wp != ed().text.curwp) return TRUE;
+  ++m.autoTicks;
+  int step = m.autoTicks <= 7 ? 1 : m.autoTicks - 6;
+  if (step > wp->rows) step = std::max(1, wp->rows - 1);
+  if (!m.markSet) {
+    set_mark_command(FF_RAND, 1);
+    m.markSet = true;
+  }
+  const int status = m.autoScroll < 0 ? scroll_one_line_down(FF_RAND | FF_ARG, step)
+                                   : scroll_one_line_up(FF_RAND | FF_ARG, step);
+  // The selection follows to the edge the pointer left by.
+  move_dot_to(wp, m.autoScroll < 0 ? wp->topRow : wp->topRow + wp->rows - 1, m.lastCol);
+  m.moved = true;
+  selection_start(SELECT_DRAG);
   return status;
 }
 
@@ -232,7 +262,8 @@ int percent_mouse(int flags, int n) {
   if (event == "ma") return drag_end(true, row, col, false);
   if (event == "dl") return double_click(row, col);
   if (event == "r" || event == "cr") return right_click(row, col);
-  return TRUE;  // "mt": auto-scroll is not kept yet
+  if (event == "mt") return auto_scroll_tick();
+  return TRUE;
 }
 
 int set_doubleclick(int flags, int n) {

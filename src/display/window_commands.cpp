@@ -65,6 +65,12 @@ int colour_command(int which, int flags) {
 std::string title_text() {
   const WindowSettings& s = ws();
   if (!s.titleText.empty() && s.titleText[0] != ' ') return " " + s.titleText + " ";
+  // An icon on the task bar says which buffer is being edited.
+  WindowGeometry g;
+  if (ed().fe().window_geometry(g) && g.minimized) {
+    const Buffer* bp = ed().text.curbp;
+    return bp && !bp->name.empty() ? bp->name : std::string(kProgramName);
+  }
   std::string title = kVersionText;
   const std::string& dir = current_directory();
   if (!dir.empty()) title += "  (" + dir + ") ";

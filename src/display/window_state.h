@@ -21,6 +21,9 @@ struct MouseState {
   int startRow = 0;
   int startCol = 0;
   int lastRow = 0;
+  int lastCol = 0;
+  int autoScroll = 0;          // -1 up, +1 down, 0 none: the drag left the window
+  int autoTicks = 0;           // ticks since auto-scroll started
   bool doubleClickSelectsWord = true;  // set-doubleclick
   bool pastesToDot = false;            // toggle-mouse-paste-where
 };

@@ -6,6 +6,7 @@
 
 namespace quern {
 
+inline constexpr const char* kProgramName = "wqrn";
 inline constexpr const char* kVersionText = "Quern 2.09 for Linux";
 
 enum class CmdlineAction { Run, Help, Version, Error };

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "core/editor.h"
 #include "dispatch/keys.h"
 #include "display/display.h"
 #include "display/utf8.h"
@@ -128,6 +129,10 @@ void TermFrontEnd::flush() {
 }
 
 void TermFrontEnd::beep() { screen_->beep(); }
+
+void TermFrontEnd::settings_changed() {
+  if (has_editor()) screen_->set_colours(ed().window.colours);
+}
 
 void TermFrontEnd::visible_bell() { screen_->flash(); }
 

@@ -17,6 +17,7 @@
 
 #include "display/utf8.h"
 #include "frontend/frontend.h"
+#include "termfront/term_colours.h"
 
 namespace quern {
 
@@ -42,11 +43,31 @@ std::string capability(const char* name) {
   return out;
 }
 
-// Terminal types to try in turn: tmux's own entry is missing on older systems.
-std::vector<std::string> terminal_types() {
+// The direct-colour entry of a terminal type ("xterm-256color" ->
+// "xterm-direct"), which gives 24-bit colours through curses.
+std::string direct_type(const std::string& term) {
+  const std::string suffix = "-256color";
+  std::string base = term;
+  if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+    base.resize(base.size() - suffix.size());
+  return base + "-direct";
+}
+
+// Terminal types to try in turn: the direct-colour entry first when the
+// terminal says it takes true colour; tmux's own entry is missing on older
+// systems.
+std::string user_terminal_type() {
   const char* env = std::getenv("TERM");
-  std::string term = env && *env ? env : "dumb";
-  std::vector<std::string> types{term};
+  return env && *env ? env : "dumb";
+}
+
+std::vector<std::string> terminal_types() {
+  const std::string term = user_terminal_type();
+  std::vector<std::string> types;
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm && wants_true_colour(colorterm) && term.find("-direct") == std::string::npos)
+    types.push_back(direct_type(term));
+  types.push_back(term);
   if (term.rfind("tmux", 0) == 0) {
     types.push_back(term.find("256") != std::string::npos ? "screen-256color" : "screen");
     types.push_back("screen");
@@ -61,6 +82,7 @@ struct TermScreen::State {
   std::array<wchar_t, 128> glyph{};
   std::array<attr_t, COLOR_CODES> attr{};
   std::array<short, COLOR_CODES> pair{};
+  ColourDepth depth = ColourDepth::Basic;
   std::vector<cchar_t> saved;
   int saved_row = -1;
   int backspace = 0x7F;
@@ -88,7 +110,7 @@ bool TermScreen::open(std::string& error) {
     if (s_->screen) break;
   }
   if (!s_->screen) {
-    error = "cannot use the terminal type \"" + terminal_types().front() + "\"";
+    error = "cannot use the terminal type \"" + user_terminal_type() + "\"";
     return false;
   }
   set_term(s_->screen);
@@ -118,6 +140,7 @@ bool TermScreen::open(std::string& error) {
       init_pair(i + 1, foreground[i], bg);
       s_->pair[i] = i + 1;
     }
+    s_->depth = colour_depth(COLORS);
   } else {
     s_->attr[COLOR_TOUCHED] = A_BOLD;
   }
@@ -232,6 +255,18 @@ void TermScreen::draw(int row, int col, std::span<const Cell> cells) {
     setcchar(&cc, wc.data(), s_->attr[color], s_->pair[color], nullptr);
     mvwadd_wch(stdscr, row, c, &cc);
   }
+}
+
+void TermScreen::set_colours(const std::array<uint32_t, UC_COUNT>& colours) {
+  if (!s_->screen || s_->depth == ColourDepth::Basic) return;
+  const auto pairs = code_colours(colours);
+  const bool direct = s_->depth == ColourDepth::Direct;
+  for (int i = 0; i < COLOR_CODES; ++i) {
+    const int fg = direct ? direct_colour(pairs[i].fg) : nearest_256(pairs[i].fg);
+    const int bg = direct ? direct_colour(pairs[i].bg) : nearest_256(pairs[i].bg);
+    init_extended_pair(i + 1, fg, bg);
+  }
+  clearok(curscr, TRUE);
 }
 
 void TermScreen::erase_to_eol(int row, int col, int color) {

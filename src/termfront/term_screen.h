@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/window_state.h"
 #include "frontend/frontend.h"
 
 namespace quern {
@@ -44,6 +45,10 @@ class TermScreen {
   void show(int caret_row, int caret_col);
   void beep();
   void flash();
+  // Shows the stored colours (0x00BBGGRR) where the terminal has 256 colours
+  // or true colour; with fewer the fixed eight-colour pairs stay. Every cell
+  // is drawn anew at the next show().
+  void set_colours(const std::array<uint32_t, UC_COUNT>& colours);
 
   // One row kept aside while a question borrows it.
   void save_row(int row);

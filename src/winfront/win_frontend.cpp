@@ -26,6 +26,7 @@
 #include "core/line.h"
 #include "core/status.h"
 #include "display/display.h"
+#include "display/window_commands.h"
 #include "dispatch/keys.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
@@ -40,6 +41,9 @@ constexpr int FOCUSED_TICK_MS = 100;
 constexpr int UNFOCUSED_TICK_MS = 2000;
 constexpr int MAX_ROWS = 500;
 constexpr int MAX_COLS = 1000;
+// While a drag holds the button outside its window, the window scrolls on
+// this tick.
+constexpr int AUTO_SCROLL_MS = 50;
 
 bool unix_socket_answers(const std::string& path) {
   sockaddr_un addr{};
@@ -128,6 +132,18 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   };
   QObject::connect(w.vbar(), &QScrollBar::actionTriggered, [self](int action) { self->vbar_action(action); });
   QObject::connect(w.hbar(), &QScrollBar::actionTriggered, [self](int action) { self->hbar_action(action); });
+  w.grid()->sink.activating_click = [] {
+    if (!has_editor() || ed().window.focusClick) return true;
+    queue_command(KEXTEND, "");  // the editor wakes and redisplays
+    return false;
+  };
+  w.on_state_change = [self] {
+    self->titleStale_ = true;
+    self->woken_ = true;
+  };
+  fe->autoScroll_ = new QTimer(&w);
+  fe->autoScroll_->setInterval(AUTO_SCROLL_MS);
+  QObject::connect(fe->autoScroll_, &QTimer::timeout, [self] { self->auto_scroll_tick(); });
   w.on_close = [] {
     if (ed().echo.modalBoxUp) return;
     queue_command(KEXTENDMENU, "save-buffers-kill-velm");
@@ -138,6 +154,7 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   w.activateWindow();
   QCoreApplication::processEvents();
   w.grid()->resized = false;
+  w.grid()->forget_activation();
   return fe;
 }
 
@@ -223,8 +240,42 @@ void WinFrontEnd::erase_to_eol(int row, int col, int color) { window_->grid()->e
 void WinFrontEnd::place_caret(int row, int col) { window_->grid()->place_caret(row, col); }
 
 void WinFrontEnd::flush() {
+  follow_mouse_state();
   window_->grid()->flush();
   update_scroll_bars();
+}
+
+// The pointer and the auto-scroll tick follow the drag that %-mouse keeps.
+void WinFrontEnd::follow_mouse_state() {
+  if (!has_editor()) return;
+  const MouseState& m = ed().mouse;
+  GridWidget* grid = window_->grid();
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  if (m.dragging && m.modeLineDrag)
+    shape = Qt::SizeVerCursor;
+  else if (m.dragging && m.moved)
+    shape = Qt::IBeamCursor;
+  else if (m.dragging)
+    shape = Qt::OpenHandCursor;
+  if (shape != pointer_) {
+    pointer_ = shape;
+    if (shape == Qt::ArrowCursor)
+      grid->unsetCursor();
+    else
+      grid->setCursor(shape);
+  }
+  const bool scrolling = m.dragging && m.autoScroll != 0 && grid->left_held();
+  if (scrolling && !autoScroll_->isActive()) autoScroll_->start();
+  if (!scrolling && autoScroll_->isActive()) autoScroll_->stop();
+}
+
+void WinFrontEnd::auto_scroll_tick() {
+  if (!has_editor() || !window_->grid()->left_held() || ed().mouse.autoScroll == 0) {
+    autoScroll_->stop();
+    return;
+  }
+  // One tick waits at a time: a slow redisplay must not pile them up.
+  if (!input_pending()) queue_mouse("mt", 0, 0, false);
 }
 
 void WinFrontEnd::update_scroll_bars() {
@@ -244,7 +295,7 @@ void WinFrontEnd::update_scroll_bars() {
 void WinFrontEnd::queue_mouse(const char* event, int row, int col, bool withCell) {
   if (busy_) return;
   // Only one move is kept waiting: a fast drag must not flood the queue.
-  const bool move = std::strcmp(event, "mv") == 0;
+  const bool move = std::strcmp(event, "mv") == 0 || std::strcmp(event, "mt") == 0;
   queue_command(move ? KEXTEND : KEXTENDMENU, "%-mouse");
   queue_text(event);
   queue_key(' ');
@@ -257,6 +308,7 @@ void WinFrontEnd::queue_mouse(const char* event, int row, int col, bool withCell
 // Scroll-bar actions run the scrolling commands, queued like any menu choice.
 void WinFrontEnd::vbar_action(int action) {
   if (!has_editor() || !ed().text.startupFinished) return;
+  window_->grid()->set_caret_shown(false);
   switch (action) {
     case QAbstractSlider::SliderSingleStepSub: queue_command(KEXTENDMENU, "scroll-one-line-down"); break;
     case QAbstractSlider::SliderSingleStepAdd: queue_command(KEXTENDMENU, "scroll-one-line-up"); break;
@@ -305,6 +357,7 @@ int64_t dot_line_columns() {
 
 void WinFrontEnd::hbar_action(int action) {
   if (!has_editor() || !ed().text.startupFinished) return;
+  window_->grid()->set_caret_shown(false);
   switch (action) {
     case QAbstractSlider::SliderSingleStepSub: queue_times("scroll-right", 1); break;
     case QAbstractSlider::SliderSingleStepAdd: queue_times("scroll-left", 1); break;
@@ -351,8 +404,18 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
     if (timeout_ms > 0) timer.start(timeout_ms);
+    // The caret shows while the editor waits, and never while it works.
+    if (!input_pending() && !window_->isMinimized()) {
+      grid->set_caret_shown(true);
+      grid->flush();
+    }
     while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    grid->set_caret_shown(false);
+  }
+  if (titleStale_ && timeout_ms != 0 && has_editor()) {
+    titleStale_ = false;
+    update_title();
   }
   if (grid->resized && timeout_ms != 0) {
     grid->resized = false;

@@ -12,6 +12,7 @@
 
 class QWidget;
 class QSocketNotifier;
+class QTimer;
 
 namespace quern {
 
@@ -83,6 +84,8 @@ class WinFrontEnd : public FrontEnd {
   void visit_dropped();
   void vbar_action(int action);
   void hbar_action(int action);
+  void follow_mouse_state();
+  void auto_scroll_tick();
 
   std::unique_ptr<MainWindow> window_;
   bool busy_ = false;        // pumping from inside a long operation
@@ -98,6 +101,9 @@ class WinFrontEnd : public FrontEnd {
   };
   std::vector<ListAction> listActions_;  // pressed buttons, served between commands
   bool woken_ = false;  // a watched descriptor was served during the wait
+  bool titleStale_ = false;  // minimised or restored since the title was made
+  QTimer* autoScroll_ = nullptr;  // owned by the window
+  int pointer_ = -1;  // the Qt::CursorShape the grid shows
 };
 
 // True when a window system is there to open a window on.

@@ -19,6 +19,10 @@ namespace {
 // Escapes of bytes and characters that are not shown as themselves.
 const QColor kControlColour(0x80, 0x00, 0x80);
 
+// How long after the window is activated a press counts as the click that
+// activated it.
+constexpr int ACTIVATION_MS = 500;
+
 // The text a cell shows: its character with any marks that join it.
 QString glyph(const Cell& cell) {
   if (cell.len == 1) return QString(QChar(static_cast<unsigned char>(cell.text[0])));
@@ -147,6 +151,12 @@ void GridWidget::set_caret_shape(CaretShape s) {
   flush();
 }
 
+void GridWidget::set_caret_shown(bool on) {
+  if (on == caretShown_) return;
+  caretShown_ = on;
+  mark_row(caretRow_);
+}
+
 void GridWidget::paint_row(QPainter& p, int row) {
   const std::vector<Cell>& cells = cells_[row];
   const int y = row * lh_;
@@ -180,7 +190,7 @@ void GridWidget::paint_row(QPainter& p, int row) {
 
 void GridWidget::paint_caret(QPainter& p) {
   shownCaretRow_ = caretRow_;
-  if (!hasFocus()) return;
+  if (!caretShown_ || !hasFocus()) return;
   const QRect cell(caretCol_ * cw_, caretRow_ * lh_, cw_, lh_);
   QRect r = cell;
   if (caretShape_ == CaretShape::Underbar) r = QRect(cell.left(), cell.bottom() + 1 - descent_, cw_, descent_);
@@ -208,6 +218,7 @@ void GridWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* e) {
+  activationArmed_ = false;
   const KeyTranslation t = translate_key(e->key(), e->modifiers(), e->text(), keyOptions);
   if (t.empty()) {
     QWidget::keyPressEvent(e);
@@ -218,6 +229,12 @@ void GridWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void GridWidget::focusInEvent(QFocusEvent* e) {
+  // The window was activated: the click that did it (when one did) comes
+  // next, and may be swallowed.
+  if (e->reason() == Qt::ActiveWindowFocusReason) {
+    activationArmed_ = true;
+    activated_.start();
+  }
   mark_row(caretRow_);
   flush();
   QWidget::focusInEvent(e);
@@ -234,7 +251,21 @@ void GridWidget::cell_at(QPointF p, int& row, int& col) const {
   col = std::clamp(static_cast<int>(p.x()) / cw_, 0, cols_ - 1);
 }
 
+// True when this press is the one that activated the window and the editor
+// does not want it to act.
+bool GridWidget::swallow_activating_click() {
+  const bool activating = activationArmed_ && activated_.elapsed() < ACTIVATION_MS;
+  activationArmed_ = false;
+  if (!activating || buttons_ != 0 || !sink.activating_click) return false;
+  return !sink.activating_click();
+}
+
 void GridWidget::mousePressEvent(QMouseEvent* e) {
+  if (swallow_activating_click()) {
+    swallowed_ = true;
+    return;
+  }
+  if (swallowed_ && buttons_ == 0) swallowed_ = false;
   int row, col;
   cell_at(e->position(), row, col);
   const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
@@ -262,10 +293,15 @@ void GridWidget::mouseMoveEvent(QMouseEvent* e) {
   if (buttons_ != 1 || !sink.mouse) return;
   int row, col;
   cell_at(e->position(), row, col);
+  if (e->position().y() < 0) row = -1;  // above the grid: the window scrolls up
   sink.mouse("mv", row, col, true);
 }
 
 void GridWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (swallowed_ && buttons_ == 0) {
+    swallowed_ = false;
+    return;
+  }
   int row, col;
   cell_at(e->position(), row, col);
   if (e->button() == Qt::LeftButton && (buttons_ & 1)) {
@@ -277,7 +313,7 @@ void GridWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton || !sink.mouse) return;
+  if (e->button() != Qt::LeftButton || !sink.mouse || swallowed_) return;
   int row, col;
   cell_at(e->position(), row, col);
   if (buttons_ & 2)
@@ -341,6 +377,11 @@ void MainWindow::layout_children() {
 void MainWindow::resizeEvent(QResizeEvent* e) {
   layout_children();
   QWidget::resizeEvent(e);
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowStateChange && on_state_change) on_state_change();
+  QWidget::changeEvent(e);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -2,6 +2,7 @@
 // window that holds it with its two scroll bars. Only winfront and its tests
 // see this header.
 #pragma once
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
@@ -28,6 +29,9 @@ struct GridSink {
   // A mouse event word and its cell, for the %-mouse command.
   std::function<void(const char* event, int row, int col, bool withCell)> mouse;
   std::function<void(const std::vector<std::string>& paths)> drop;
+  // A click that gives the window the focus: true when it also acts as a
+  // click, else it is swallowed (the handler wakes the editor).
+  std::function<bool()> activating_click;
 };
 
 class GridWidget : public QWidget {
@@ -52,6 +56,12 @@ class GridWidget : public QWidget {
   void set_colour(int which, QColor c);
   QColor colour(int which) const { return colours_[which]; }
   void set_caret_shape(CaretShape s);
+  // The caret shows only while the editor waits for a key.
+  void set_caret_shown(bool on);
+  bool caret_shown() const { return caretShown_; }
+  bool left_held() const { return buttons_ & 1; }
+  // The window was activated without a click (at start-up).
+  void forget_activation() { activationArmed_ = false; }
 
   // The text of a row as drawn (for tests).
   std::string row_text(int row) const;
@@ -78,6 +88,7 @@ class GridWidget : public QWidget {
   void resize_model(int rows, int cols);
   void mark_row(int row);
   void cell_at(QPointF p, int& row, int& col) const;
+  bool swallow_activating_click();
   void paint_row(class QPainter& p, int row);
   void paint_caret(class QPainter& p);
   QRect row_rect(int row) const { return QRect(0, row * lh_, width(), lh_); }
@@ -96,6 +107,10 @@ class GridWidget : public QWidget {
   int shownCaretRow_ = -1;
   CaretShape caretShape_ = CaretShape::Block;
   int buttons_ = 0;  // 1 left held, 2 right held
+  bool caretShown_ = false;
+  bool activationArmed_ = false;    // the window was just activated
+  QElapsedTimer activated_;
+  bool swallowed_ = false;          // the buttons of a swallowed click
 };
 
 class MainWindow : public QWidget {
@@ -110,10 +125,13 @@ class MainWindow : public QWidget {
   QSize size_for_grid(int rows, int cols) const;
 
   std::function<void()> on_close;
+  // Minimised or restored: the title changes with it.
+  std::function<void()> on_state_change;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void layout_children();

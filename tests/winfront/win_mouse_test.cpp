@@ -1,6 +1,8 @@
 // Mouse clicks and drags in the window, carried out by %-mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
@@ -138,6 +140,102 @@ TEST(WinMouse, NoClickIsTakenWhileBusy) {
   EXPECT_TRUE(w.queued().empty());
   QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_FALSE(w.queued().empty());
+}
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+// A line number (from 1) of the window's top line.
+int top_line_number(test::WinEditor& w) {
+  const EditorWindow* wp = w.editor().text.curwp;
+  int n = 1;
+  for (const Line* lp = wp->buffer->headerLine->next; lp != wp->topLine; lp = lp->next) ++n;
+  return n;
+}
+
+// Lets the auto-scroll timer tick for about `ms` milliseconds, running what
+// it queues.
+void let_it_tick(test::WinEditor& w, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    QTest::qWait(20);
+    w.run();
+  }
+}
+
+TEST(WinMouse, DraggingBelowTheWindowScrollsItAndExtendsTheSelection) {
+  test::WinEditor w;
+  for (int i = 1; i <= 100; ++i) queue_text("line " + std::to_string(i) + "\r");
+  w.run();
+  w.type("\x1b<");
+  const EditorWindow* wp = w.editor().text.curwp;
+  const int below = wp->topRow + wp->rows + 1;  // past the mode line
+  QTest::mousePress(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 2, 0));
+  QTest::mouseMove(&w.grid(), cell(w, 3, 0));
+  w.run();
+  QTest::mouseMove(&w.grid(), cell(w, below, 0));
+  w.run();
+  let_it_tick(w, 600);
+  const int scrolled = top_line_number(w);
+  EXPECT_GT(scrolled, 5);
+  // Back inside the window the scrolling stops.
+  QTest::mouseMove(&w.grid(), cell(w, 4, 0));
+  w.run();
+  const int stopped = top_line_number(w);
+  let_it_tick(w, 300);
+  EXPECT_EQ(top_line_number(w), stopped);
+  QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 4, 0));
+  w.run();
+  const std::string copied = kill_text();
+  EXPECT_EQ(copied.rfind("line 3\nline 4\n", 0), 0u) << copied;
+  EXPECT_GT(std::count(copied.begin(), copied.end(), '\n'), 5);
+  // Released: no more ticks.
+  let_it_tick(w, 200);
+  EXPECT_EQ(top_line_number(w), stopped);
+}
+
+TEST(WinMouse, DraggingAboveTheGridScrollsUp) {
+  test::WinEditor w;
+  for (int i = 1; i <= 100; ++i) queue_text("line " + std::to_string(i) + "\r");
+  w.run();
+  w.type("\x1b<\x1bxgoto-line\r60\r\x0c");  // line 60, recentred
+  const int before = top_line_number(w);
+  QTest::mousePress(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 5, 0));
+  QTest::mouseMove(&w.grid(), QPoint(3, -10));
+  w.run();
+  let_it_tick(w, 400);
+  EXPECT_LT(top_line_number(w), before);
+  QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(3, -10));
+  w.run();
+  EXPECT_LT(top_line_number(w), before);
+}
+
+// The pointer tells what a drag does: the hand when it starts in text, the
+// I-beam while it selects, the resize arrows on a mode line, the arrow after.
+TEST(WinMouse, ThePointerFollowsTheDrag) {
+  test::WinEditor w;
+  load(w);
+  w.type("\x18" "2");  // C-x 2
+  const int modeLine = w.editor().text.wheadp->topRow + w.editor().text.wheadp->rows;
+  QTest::mousePress(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 1, 0));
+  w.run();
+  EXPECT_EQ(w.grid().cursor().shape(), Qt::OpenHandCursor);
+  QTest::mouseMove(&w.grid(), cell(w, 2, 3));
+  w.run();
+  EXPECT_EQ(w.grid().cursor().shape(), Qt::IBeamCursor);
+  QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 2, 3));
+  w.run();
+  EXPECT_EQ(w.grid().cursor().shape(), Qt::ArrowCursor);
+  QTest::mousePress(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, modeLine, 5));
+  w.run();
+  QTest::mouseMove(&w.grid(), cell(w, modeLine + 1, 5));
+  w.run();
+  EXPECT_EQ(w.grid().cursor().shape(), Qt::SizeVerCursor);
+  QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, modeLine + 1, 5));
+  w.run();
+  EXPECT_EQ(w.grid().cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
