@@ -134,6 +134,10 @@ class FrontEnd {
   virtual void buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
                                        std::string_view file) {}
   virtual void buffer_list_dialog_close() {}
+  // The open dialog's rectangle as the profile keeps it: the top-left and the
+  // bottom-right corner, each x in the low and y in the high 16 bits. False
+  // when it is not open.
+  virtual bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const { return false; }
 };
 
 }  // namespace quern

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "dispatch/keys.h"
+#include "frontend/input_queue.h"
 #include "files/safewrite.h"
 #include "files/small_file.h"
 #include "minibuffer/echo.h"
@@ -319,6 +321,9 @@ void load_settings() {
   load_recent(entries);
   // The greeting is for a first start; it counts as seen from now on.
   if (ws().newUser != 2) ws().newUser = 2;
+  // A buffer list dialog open when the settings were saved opens again.
+  if ((ws().listBottom >> 16) != 0 && ed().fe().has_buffer_list_dialog())
+    queue_command(KEXTENDMENU, "win-list-buffers");
 }
 
 int save_settings() {
@@ -334,6 +339,8 @@ int save_settings() {
     echo_message("Can't read %s; settings not saved.", {path});
     return FALSE;
   }
+  // The buffer list dialog's rectangle while it is open, else none.
+  if (!ed().fe().buffer_list_dialog_rect(ws().listTop, ws().listBottom)) ws().listTop = ws().listBottom = 0;
   WindowGeometry geometry;
   const bool windowed = ed().fe().window_geometry(geometry);
   bool position = false;

@@ -184,6 +184,16 @@ bool WinFrontEnd::buffer_list_dialog_open(bool onTop, bool raise) {
   };
   dialog->on_closed = [this] { buffer_list_dialog_close(); };
   dialog->place_beside(*window_);
+  // The rectangle saved with the settings, when there is one.
+  const WindowSettings& ws = ed().window;
+  if ((ws.listBottom >> 16) != 0) {
+    const QRect saved(QPoint(static_cast<int>(ws.listTop & 0xFFFF), static_cast<int>(ws.listTop >> 16)),
+                      QPoint(static_cast<int>(ws.listBottom & 0xFFFF), static_cast<int>(ws.listBottom >> 16)));
+    if (saved.isValid()) {
+      dialog->move(saved.topLeft());
+      dialog->resize(dialog->width(), std::max(dialog->minimumHeight(), saved.height()));
+    }
+  }
   const QString title = window_->windowTitle();
   if (!title.isEmpty()) dialog->setWindowTitle(title);
   dialog->show();
@@ -195,6 +205,17 @@ bool WinFrontEnd::buffer_list_dialog_open(bool onTop, bool raise) {
 void WinFrontEnd::buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
                                           std::string_view file) {
   if (listDialog_) listDialog_->fill(entries, current, file);
+}
+
+bool WinFrontEnd::buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const {
+  if (!listDialog_) return false;
+  const QRect r = listDialog_->frameGeometry();
+  const auto pack = [](int x, int y) {
+    return static_cast<uint32_t>(std::clamp(x, 0, 0xFFFF)) | (static_cast<uint32_t>(std::clamp(y, 0, 0xFFFF)) << 16);
+  };
+  topLeft = pack(r.left(), r.top());
+  bottomRight = pack(r.right(), r.bottom());
+  return true;
 }
 
 void WinFrontEnd::buffer_list_dialog_close() {

@@ -55,6 +55,7 @@ class WinFrontEnd : public FrontEnd {
   void buffer_list_dialog_fill(const std::vector<BufferListEntry>& entries, int current,
                                std::string_view file) override;
   void buffer_list_dialog_close() override;
+  bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const override;
   // The dialog, while it is open (for tests).
   class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 

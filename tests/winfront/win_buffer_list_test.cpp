@@ -2,11 +2,15 @@
 // commands, and its Goto and Delete buttons served between commands.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include "core/buffer.h"
+#include "files/file_support.h"
+#include "startup/profile.h"
 #include "winfront/win_buffer_list.h"
 #include "winfront/win_support.h"
 
@@ -107,6 +111,46 @@ TEST(WinBufferList, AButtonForABufferKilledMeanwhileDoesNothing) {
   wait_for_command(w);
   EXPECT_EQ(w.editor().text.curbp->name, "*scratch*");
   EXPECT_TRUE(said(w, "Dialogbox Error."));
+}
+
+// Closes the message box a call is about to show ("Settings Saved.").
+void close_box_soon() {
+  QTimer::singleShot(50, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+}
+
+// Saved settings keep the open dialog's rectangle, and the next start opens
+// it there again; a closed dialog saves none.
+TEST(WinBufferList, SettingsKeepItsPlaceAndReopenIt) {
+  test::ScratchDir home;
+  {
+    test::WinEditor w;
+    w.editor().startup.homeDir = home.dir();
+    w.type("\x1bxwin-list-buffers\r");
+    BufferListDialog* d = w.fe().buffer_list_dialog();
+    ASSERT_NE(d, nullptr);
+    d->move(40, 70);
+    test::WinEditor::pump();
+    const QRect at = d->frameGeometry();
+    close_box_soon();
+    ASSERT_EQ(save_settings(), TRUE);
+    EXPECT_EQ(w.editor().window.listTop, static_cast<uint32_t>(at.left()) | (static_cast<uint32_t>(at.top()) << 16));
+    EXPECT_NE(w.editor().window.listBottom >> 16, 0u);
+  }
+  test::WinEditor w;
+  w.editor().startup.homeDir = home.dir();
+  load_settings();
+  w.run();
+  BufferListDialog* d = w.fe().buffer_list_dialog();
+  ASSERT_NE(d, nullptr) << "the dialog should open again";
+  EXPECT_EQ(d->frameGeometry().topLeft(), QPoint(40, 70));
+
+  // Closed, it leaves no rectangle behind.
+  w.fe().buffer_list_dialog_close();
+  close_box_soon();
+  ASSERT_EQ(save_settings(), TRUE);
+  EXPECT_EQ(w.editor().window.listBottom, 0u);
 }
 
 }  // namespace
