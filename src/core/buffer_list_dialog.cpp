@@ -30,10 +30,13 @@ void fill() {
   ed().fe().buffer_list_dialog_fill(entries, current, t.curbp ? t.curbp->fileName : std::string());
 }
 
-// The buffer an entry stood for, when it is still there.
-Buffer* live_buffer(const void* id) {
-  for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next)
+// The buffer the selected entry stood for, when it is still there; else
+// the dialog's error (no entry selected, or the buffer went meanwhile).
+Buffer* selected_buffer(const void* id) {
+  for (Buffer* bp = ed().text.bheadp; id && bp; bp = bp->next)
     if (bp == id) return bp;
+  echo_message("Dialogbox Error.");
+  beep();
   return nullptr;
 }
 
@@ -75,25 +78,17 @@ void buffer_list_dialog_refresh() {
 }
 
 void buffer_list_dialog_goto(const void* id) {
-  Buffer* bp = id ? live_buffer(id) : nullptr;
-  if (!id || !bp) {
-    echo_message("Dialogbox Error.");
-    beep();
-    return;
+  if (Buffer* bp = selected_buffer(id)) {
+    if (buffer_show_elsewhere(bp) != TRUE) beep();
+    queue_pass();
   }
-  if (buffer_show_elsewhere(bp) != TRUE) beep();
-  queue_pass();
 }
 
 void buffer_list_dialog_delete(const void* id) {
-  Buffer* bp = id ? live_buffer(id) : nullptr;
-  if (!id || !bp) {
-    echo_message("Dialogbox Error.");
-    beep();
-    return;
+  if (Buffer* bp = selected_buffer(id)) {
+    if (buffer_kill(bp, FF_MENU) != TRUE) beep();
+    queue_pass();
   }
-  if (buffer_kill(bp, FF_MENU) != TRUE) beep();
-  queue_pass();
 }
 
 }  // namespace quern

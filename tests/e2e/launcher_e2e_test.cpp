@@ -127,17 +127,24 @@ class LauncherEnv {
   std::string runtime_;
 };
 
-// Sends the request message the way qrnStart does, without writing the
-// message file; true when the editor answered it.
-bool send_request(const std::string& socketPath) {
+// A connection to the editor's socket, or -1.
+int connect_to(const std::string& socketPath) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+// Sends the request message the way qrnStart does, without writing the
+// message file; true when the editor answered it.
+bool send_request(const std::string& socketPath) {
+  const int fd = connect_to(socketPath);
+  if (fd < 0) return false;
   launcher::send_text(fd, launcher::message_frame(Frame::Kind::Msg, launcher::REQUEST_CODE, getpid()));
   std::string got;
   pollfd p{fd, POLLIN, 0};
@@ -153,14 +160,8 @@ bool send_request(const std::string& socketPath) {
 
 // Sends one ping; true when the editor echoed it within `ms`.
 bool ping_answered(const std::string& socketPath, int ms) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return false;
-  }
+  const int fd = connect_to(socketPath);
+  if (fd < 0) return false;
   launcher::send_text(fd, launcher::message_frame(Frame::Kind::Ack, 0, getpid()));
   pollfd p{fd, POLLIN, 0};
   char buf[128];
