@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; quiet when all are there.
 set -euo pipefail
 need=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux time
-      qt6-base-dev xvfb xdotool imagemagick)
+      qt6-base-dev xvfb xdotool imagemagick openbox)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -254,7 +254,9 @@ void GridWidget::cell_at(QPointF p, int& row, int& col) const {
 // True when this press is the one that activated the window and the editor
 // does not want it to act.
 bool GridWidget::swallow_activating_click() {
-  const bool activating = activationArmed_ && activated_.elapsed() < ACTIVATION_MS;
+  // Window managers differ in the order: the press may come before the
+  // window knows it is active, or just after it became so.
+  const bool activating = !isActiveWindow() || (activationArmed_ && activated_.elapsed() < ACTIVATION_MS);
   activationArmed_ = false;
   if (!activating || buttons_ != 0 || !sink.activating_click) return false;
   return !sink.activating_click();
@@ -263,8 +265,10 @@ bool GridWidget::swallow_activating_click() {
 void GridWidget::mousePressEvent(QMouseEvent* e) {
   if (swallow_activating_click()) {
     swallowed_ = true;
+    lastSwallowed_ = true;
     return;
   }
+  lastSwallowed_ = false;
   if (swallowed_ && buttons_ == 0) swallowed_ = false;
   int row, col;
   cell_at(e->position(), row, col);
@@ -313,6 +317,11 @@ void GridWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  // A quick click after the swallowed activating one is a first click.
+  if (lastSwallowed_ && !swallowed_) {
+    mousePressEvent(e);
+    return;
+  }
   if (e->button() != Qt::LeftButton || !sink.mouse || swallowed_) return;
   int row, col;
   cell_at(e->position(), row, col);

@@ -111,6 +111,7 @@ class GridWidget : public QWidget {
   bool activationArmed_ = false;    // the window was just activated
   QElapsedTimer activated_;
   bool swallowed_ = false;          // the buttons of a swallowed click
+  bool lastSwallowed_ = false;      // the last press was a swallowed one
 };
 
 class MainWindow : public QWidget {

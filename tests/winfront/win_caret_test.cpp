@@ -98,16 +98,23 @@ TEST(WinFocusClick, TheActivatingClickActsOnlyWhenAsked) {
     test::WinEditor w;
     w.type("hello world\r\x1b<");
     w.editor().window.focusClick = c.focusClick;
+    w.editor().mouse.doubleClickSelectsWord = true;
     QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(&w.grid(), &activated);
     QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 0, 5));
     EXPECT_FALSE(w.queued().empty()) << "the editor is woken";
     w.run();
     EXPECT_EQ(w.editor().text.curwp->dotOffset, c.expectedOffset) << c.focusClick;
-    // The next click always acts.
-    QTest::mouseClick(&w.grid(), Qt::LeftButton, Qt::NoModifier, cell(w, 0, 8));
+    // The next click always acts. After a swallowed click it is a first
+    // click even when it comes quickly enough to be taken for the second of
+    // a double click (which selects the word).
+    const QPoint at = cell(w, 0, 8);
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, w.grid().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&w.grid(), &press);
+    QTest::mouseRelease(&w.grid(), Qt::LeftButton, Qt::NoModifier, at);
     w.run();
-    EXPECT_EQ(w.editor().text.curwp->dotOffset, 8) << c.focusClick;
+    EXPECT_EQ(w.editor().text.curwp->dotOffset, c.focusClick ? 11 : 8) << c.focusClick;
   }
 }
 

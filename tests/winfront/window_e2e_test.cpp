@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,7 @@ class Window {
   void click(int x, int y) {
     xdotool("mousemove --window " + id_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
   }
+  const std::string& id() const { return id_; }
 
  private:
   std::string display_;
@@ -233,6 +235,144 @@ TEST(WindowE2E, LauncherAndTerminationUnderXvfb) {
   stop_child(editor);
   EXPECT_EQ(test::get_file(dir / "second.%%txt"), "XYtwo\n");
   EXPECT_FALSE(test::get_file(dir / "quern.inc").empty()) << "the journal should stay after SIGTERM";
+}
+
+// A binary PPM (P6) picture as `import` writes it.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool load(const std::string& path) {
+    const std::string data = test::get_file(path);
+    int maxval = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &used) != 3 || maxval != 255)
+      return false;
+    rgb = data.substr(static_cast<size_t>(used) + 1);
+    return rgb.size() >= static_cast<size_t>(width) * height * 3;
+  }
+  // Brightness 0..765 of a pixel.
+  int at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<unsigned char>(rgb[i]) + static_cast<unsigned char>(rgb[i + 1]) +
+           static_cast<unsigned char>(rgb[i + 2]);
+  }
+};
+
+// Under a window manager that gives the focus on a click, the click that
+// activates the editor's window does not move the dot, unless destructive
+// focus is on.
+TEST(WindowE2E, ActivatingClickUnderAWindowManager) {
+  for (const char* program : {"Xvfb", "xdotool", "openbox", "display"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+  const pid_t wm = spawn({"openbox"}, {{"DISPLAY", x.display()}});
+  ASSERT_GT(wm, 0);
+  Window root(x.display());
+  ASSERT_TRUE(wait_until([&] { return !root.xdotool("get_desktop").empty(); }, 10000)) << "openbox did not start";
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // and is ready to manage windows
+
+  test::ScratchDir dir;
+  const std::string file = dir / "focus.txt";
+  test::put_file(file, "abc\ndef\n");
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+  int width = 0, height = 0;
+  ASSERT_TRUE(w.size(width, height));
+  // Far right on the second of the grid's 25 rows.
+  const int secondRowX = width / 2, secondRowY = height * 3 / 52;
+
+  // Another program's window takes the focus; the click that brings the
+  // editor back is swallowed.
+  const pid_t other = spawn({"display", "-geometry", "200x200+0+0", "-size", "200x200", "xc:gray"}, {{"DISPLAY", x.display()}});
+  ASSERT_GT(other, 0);
+  const auto otherActive = [&] {
+    const std::string active = w.xdotool("getactivewindow");
+    return !active.empty() && active == w.xdotool("search --name gray");
+  };
+  ASSERT_TRUE(wait_until(otherActive)) << "the other window never took the focus";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  w.click(secondRowX, secondRowY);
+  EXPECT_TRUE(wait_until([&] { return w.xdotool("getactivewindow") == w.id() + "\n"; }))
+      << "the click did not activate the editor";
+  w.type("X");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "Xabc\ndef\n"; })) << "saved: " << test::get_file(file);
+
+  // With the focus, the same click moves the dot.
+  w.click(secondRowX, secondRowY);
+  w.type("Y");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "Xabc\ndefY\n"; })) << "saved: " << test::get_file(file);
+
+  // Destructive focus on: the activating click acts too.
+  w.key("Escape x");
+  w.type("set-focus-click");
+  w.key("Return 1 Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  w.xdotool("search --name gray windowactivate --sync");
+  ASSERT_TRUE(wait_until(otherActive));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the editor has seen it lose the focus
+  w.click(width / 2, height / 52);
+  w.type("Z");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "XabcZ\ndefY\n"; })) << "saved: " << test::get_file(file);
+
+  w.key("ctrl+x ctrl+c");
+  EXPECT_TRUE(wait_child(editor, 5000)) << "the editor did not end after C-x C-c";
+  stop_child(editor);
+  stop_child(other);
+  stop_child(wm);
+}
+
+// At twice the scale the window has twice the pixels, the text is drawn at
+// full resolution (not each pixel doubled) and a click still finds its cell.
+TEST(WindowE2E, CrispTextAtTwiceTheScale) {
+  for (const char* program : {"Xvfb", "xdotool", "import"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+
+  test::ScratchDir dir;
+  const std::string file = dir / "scale.txt";
+  test::put_file(file, "Quick brown fox WWW @@@\nsecond\n");
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""},
+                                                  {"WAYLAND_DISPLAY", ""}, {"QT_SCALE_FACTOR", "2"}});
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+  int width = 0, height = 0;
+  ASSERT_TRUE(w.size(width, height));
+  EXPECT_GT(width, 900) << "the window should have twice the pixels";
+
+  const std::string shot = dir / "scale.ppm";
+  std::system(("DISPLAY=" + x.display() + " import -depth 8 -window " + w.id() + " " + shot + " 2>/dev/null").c_str());
+  Picture pic;
+  ASSERT_TRUE(pic.load(shot)) << "no screenshot";
+  // In the first text row: 2x2 blocks at even places that are not one colour.
+  // A picture drawn at half the size and doubled has none.
+  int inked = 0, mixed = 0;
+  for (int y = 0; y + 1 < std::min(pic.height, height / 26); y += 2)
+    for (int x0 = 0; x0 + 1 < pic.width / 3; x0 += 2) {
+      const int a = pic.at(x0, y), b = pic.at(x0 + 1, y), c = pic.at(x0, y + 1), d = pic.at(x0 + 1, y + 1);
+      if (std::min({a, b, c, d}) > 700) continue;  // white paper
+      ++inked;
+      if (a != b || a != c || a != d) ++mixed;
+    }
+  EXPECT_GT(inked, 50) << "no text in the first row";
+  EXPECT_GT(mixed, inked / 4) << "the text looks like a doubled small picture";
+
+  // A click far right on the second row, in the window's own pixels.
+  w.click(width / 2, height * 3 / 52);
+  w.type("Q");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "Quick brown fox WWW @@@\nsecondQ\n"; }))
+      << "saved: " << test::get_file(file);
+
+  w.key("ctrl+x ctrl+c");
+  EXPECT_TRUE(wait_child(editor, 5000));
+  stop_child(editor);
 }
 
 }  // namespace
