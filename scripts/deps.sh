@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; quiet when all are there.
 set -euo pipefail
-need=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux time
+need=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev ncurses-term tmux time
       qt6-base-dev xvfb xdotool imagemagick openbox)
 missing=()
 for p in "${need[@]}"; do

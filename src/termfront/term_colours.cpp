@@ -1,6 +1,7 @@
 // The stored colours as a terminal can show them.
 #include "termfront/term_colours.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -55,7 +56,10 @@ int nearest_256(uint32_t bgr) {
   return greyDistance < cubeDistance ? grey : cube;
 }
 
-int direct_colour(uint32_t bgr) { return red(bgr) << 16 | green(bgr) << 8 | blue(bgr); }
+// Direct-colour terminal entries send the numbers 0 to 7 as the palette's
+// first eight colours, whatever the user made of them; those near-blacks
+// become 0x000008, which looks the same and is sent as itself.
+int direct_colour(uint32_t bgr) { return std::max(red(bgr) << 16 | green(bgr) << 8 | blue(bgr), 8); }
 
 std::array<ColourPair, COLOR_CODE_COUNT> code_colours(const std::array<uint32_t, UC_COUNT>& user) {
   const uint32_t text = user[UC_TEXT], window = user[UC_WINDOW];

@@ -15,10 +15,11 @@ TEST(TerminalColourE2E, StoredColoursWhereTheTerminalHasThem) {
   struct Case {
     const char* env;
     bool storedColours;  // black text on a white window, as stored by default
+    bool direct;         // as 24-bit colours (the direct entries come with ncurses-term)
   } cases[] = {
-      {"", true},                         // xterm-256color: the nearest of 256
-      {"COLORTERM=truecolor ", true},     // true colour, or 256 without a direct entry
-      {"TERM=xterm COLORTERM= ", false},  // eight colours: the fixed pairs
+      {"", true, false},                         // xterm-256color: the nearest of 256
+      {"COLORTERM=truecolor ", true, true},      // true colour
+      {"TERM=xterm COLORTERM= ", false, false},  // eight colours: the fixed pairs
   };
   for (const Case& c : cases) {
     test::ScratchDir dir;
@@ -29,9 +30,10 @@ TEST(TerminalColourE2E, StoredColoursWhereTheTerminalHasThem) {
     ASSERT_TRUE(s.wait_for("coloured text")) << s.screen();
     const std::string shown = s.screen_attributes();
     const bool black = shown.find("38;5;16m") != std::string::npos || shown.find("38;5;16;") != std::string::npos ||
-                       shown.find("38;2;0;0;0") != std::string::npos;
+                       shown.find("38;2;0;0;8m") != std::string::npos;
     const bool white = shown.find("48;5;231") != std::string::npos || shown.find("48;2;255;255;255") != std::string::npos;
     EXPECT_EQ(black && white, c.storedColours) << c.env << "\n" << shown;
+    EXPECT_EQ(shown.find("48;2;255;255;255") != std::string::npos, c.direct) << c.env << "\n" << shown;
     if (!c.storedColours) EXPECT_EQ(shown.find("38;5;"), std::string::npos) << c.env << "\n" << shown;
   }
 }

@@ -39,6 +39,9 @@ TEST(TermColours, NearestOf256) {
 TEST(TermColours, DirectColourIsRgb) {
   EXPECT_EQ(direct_colour(0x0000FF), 0xFF0000);  // red
   EXPECT_EQ(direct_colour(0x123456), 0x563412);
+  EXPECT_EQ(direct_colour(0x000000), 0x000008) << "0..7 would be the palette's colours";
+  EXPECT_EQ(direct_colour(0x070000), 0x000008);
+  EXPECT_EQ(direct_colour(0x080000), 0x000008);
 }
 
 TEST(TermColours, EachCodeGetsItsColours) {
