@@ -117,6 +117,7 @@ struct EditState {
   int64_t goalColumn = 0;
   bool autoAppend = true;
   bool tolbyTwiddle = false;  // set only while tolby-twiddle runs
+  bool clipboardActive = false;  // mouse drags copy and cut to the clipboard
   bool useTabs = false;       // indentation of tabs and spaces, else spaces only
   bool clock24Hour = false;   // insert-time in 24-hour form
   bool doubleSpaceOnFill = true;  // two spaces after a sentence end when filling

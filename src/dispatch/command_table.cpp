@@ -18,6 +18,7 @@
 #include "edit/abbrev.h"
 #include "display/window_states.h"
 #include "edit/center.h"
+#include "edit/clipboard.h"
 #include "edit/fill.h"
 #include "display/window_commands.h"
 #include "edit/insdel.h"
@@ -119,7 +120,7 @@ constexpr CommandEntry kCommands[] = {
     {"copy-rectangle", copy_rectangle},
     {"copy-region-as-kill", copy_region_as_kill},
     {"copy-region-to-buffer", copy_region_to_buffer},
-    {"copy-region-to-clipboard", unbuilt},
+    {"copy-region-to-clipboard", copy_region_to_clipboard},
     {"count-lines-region", count_region_words},
     {"count-matches", count_matches},
     {"count-region-words", count_region_words},
@@ -209,7 +210,7 @@ constexpr CommandEntry kCommands[] = {
     {"kill-paragraph", kill_paragraph},
     {"kill-rectangle", kill_rectangle},
     {"kill-region", kill_region},
-    {"kill-region-to-clipboard", unbuilt},
+    {"kill-region-to-clipboard", kill_region_to_clipboard},
     {"kill-velm", kill_velm},
     {"kill-whole-line", kill_whole_line},
     {"kill-word", kill_word},
@@ -338,7 +339,7 @@ constexpr CommandEntry kCommands[] = {
     {"set-window-pos", set_window_pos},
     {"set-window-size", set_window_size},
     {"set-window-title", set_window_title},
-    {"set-windows-clipboard-active", unbuilt},
+    {"set-windows-clipboard-active", set_windows_clipboard_active},
     {"set-write-cr", set_write_cr},
     {"set-yarrow", set_yarrow},
     {"set-yield-rate", set_yield_rate},
@@ -405,7 +406,7 @@ constexpr CommandEntry kCommands[] = {
     {"write-file", write_file},
     {"write-region", write_region},
     {"yank", yank},
-    {"yank-from-clipboard", unbuilt},
+    {"yank-from-clipboard", yank_from_clipboard},
     {"yank-pop", yank_pop},
     {"yank-rectangle", yank_rectangle},
     {"zap-to-char", zap_to_char},

@@ -87,4 +87,12 @@ bool text_from_utf8(std::string_view in, std::string& out, char32_t& bad) {
   return true;
 }
 
+std::string text_to_utf8(std::string_view in) {
+  if (ed().display.utf8) return std::string(in);
+  std::string out;
+  out.reserve(in.size() + in.size() / 8);
+  for (unsigned char c : in) utf8_append(out, c);
+  return out;
+}
+
 }  // namespace quern

@@ -30,5 +30,8 @@ std::string code_point_name(char32_t cp);
 // byte, bytes that are no UTF-8 as they are. False, with the first character
 // that has no Latin-1 form in `bad`, when there is one.
 bool text_from_utf8(std::string_view in, std::string& out, char32_t& bad);
+// Text of the buffer for the outside world in UTF-8: unchanged in UTF-8; in
+// Latin-1 each byte as its character.
+std::string text_to_utf8(std::string_view in);
 
 }  // namespace quern

@@ -15,6 +15,7 @@
 #include "display/scroll.h"
 #include "display/window.h"
 #include "display/window_lines.h"
+#include "edit/clipboard.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "files/dired.h"
@@ -163,8 +164,11 @@ int drag_end(bool aborted, int row, int col, bool withCell) {
         m.moved = true;
       }
       if (m.moved && !aborted) {
-        // The clipboard issue hooks its auto copy in here.
-        status = shift ? kill_region(FF_RAND, 1) : copy_region_as_kill(FF_RAND, 1);
+        const bool clip = ed().edit.clipboardActive;
+        if (shift)
+          status = clip ? kill_region_to_clipboard(FF_RAND, 1) : kill_region(FF_RAND, 1);
+        else
+          status = clip ? copy_region_to_clipboard(FF_RAND, 1) : copy_region_as_kill(FF_RAND, 1);
         if (shift) selection_end();
       }
     }

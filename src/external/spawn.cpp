@@ -59,13 +59,15 @@ void close_from(int first, int keep) {
     // A session of its own: no terminal, so neither the keys typed into the
     // editor nor its C-g ever reach the program.
     setsid();
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = r.input >= 0 ? r.input : open("/dev/null", O_RDONLY);
     if (in < 0) child_fail(pipeFd);
     dup2(in, 0);
     const int out = r.output >= 0 ? r.output : open("/dev/null", O_WRONLY);
     if (out < 0) child_fail(pipeFd);
     dup2(out, 1);
-    dup2(out, 2);
+    const int err = r.quietErrors && r.output >= 0 ? open("/dev/null", O_WRONLY) : out;
+    if (err < 0) child_fail(pipeFd);
+    dup2(err, 2);
   }
   close_from(3, pipeFd);
   if (!r.directory.empty() && chdir(r.directory.c_str()) != 0) child_fail(pipeFd);

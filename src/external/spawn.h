@@ -12,7 +12,9 @@ namespace quern {
 struct SpawnRequest {
   std::vector<std::string> argv;  // argv[0] is looked up on PATH when it has no slash
   std::string directory;          // where it runs; empty: the editor's own
+  int input = -1;                 // stdin; -1: /dev/null
   int output = -1;                // stdout and stderr; -1: /dev/null
+  bool quietErrors = false;       // stderr to /dev/null even with an output
   bool detached = false;          // nobody waits for it: it is handed to init
   bool keepTerminal = false;      // an interactive program on the editor's terminal
 };

@@ -123,6 +123,12 @@ class FrontEnd {
   // The settings of WindowSettings changed (colours, font, caret, keypad).
   virtual void settings_changed() {}
 
+  // The desktop clipboard. The text is UTF-8 with LF line ends.
+  // clipboard_set: false when the clipboard could not take it;
+  // clipboard_get: false when it holds no text.
+  virtual bool clipboard_set(std::string_view text) { return false; }
+  virtual bool clipboard_get(std::string& text) { return false; }
+
   // The modeless buffer list dialog, where the front end has one.
   virtual bool has_buffer_list_dialog() const { return false; }
   virtual bool buffer_list_dialog_is_open() const { return false; }

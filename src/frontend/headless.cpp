@@ -113,4 +113,17 @@ int HeadlessFrontEnd::message_box(std::string_view text, std::string_view title,
   return a;
 }
 
+bool HeadlessFrontEnd::clipboard_set(std::string_view text) {
+  if (clipboardBroken) return false;
+  clipboard.assign(text);
+  clipboardHasText = true;
+  return true;
+}
+
+bool HeadlessFrontEnd::clipboard_get(std::string& text) {
+  if (clipboardBroken || !clipboardHasText) return false;
+  text = clipboard;
+  return true;
+}
+
 }  // namespace quern

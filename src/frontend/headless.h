@@ -25,6 +25,9 @@ class HeadlessFrontEnd : public FrontEnd {
   void set_title(std::string_view title) override { this->title = title; }
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
 
+  bool clipboard_set(std::string_view text) override;
+  bool clipboard_get(std::string& text) override;
+
   void resize(int rows, int cols);
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
   void fill(char c);
@@ -57,6 +60,11 @@ class HeadlessFrontEnd : public FrontEnd {
   bool starved = false;
   bool hasWindow = false;
   WindowGeometry window;
+  // The fake desktop clipboard: what was copied last, or what a test put
+  // there. `clipboardBroken` makes it refuse both ways.
+  std::string clipboard;
+  bool clipboardHasText = false;
+  bool clipboardBroken = false;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

@@ -12,6 +12,7 @@
 #include "dispatch/macro.h"
 #include "display/charset.h"
 #include "display/display.h"
+#include "edit/clipboard.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/completion.h"
 #include "minibuffer/file_completion.h"
@@ -149,6 +150,47 @@ bool complete(Prompt& p, int key) {
   return false;
 }
 
+// True when the queued command after its key (already taken) is a paste
+// from the clipboard: the menu's or toolbar's yank-from-clipboard, or a
+// click of the right button. Such a command is taken from the queue.
+bool take_queued_paste() {
+  std::deque<int>& q = ed().queues.input;
+  auto starts = [&](std::string_view words) {
+    if (q.size() < words.size()) return false;
+    for (size_t i = 0; i < words.size(); ++i)
+      if (q[i] != static_cast<unsigned char>(words[i])) return false;
+    return true;
+  };
+  if (starts("yank-from-clipboard ")) {
+    q.erase(q.begin(), q.begin() + 20);
+    return true;
+  }
+  for (std::string_view click : {"%-mouse r ", "%-mouse cr "}) {
+    if (!starts(click)) continue;
+    // The event word and its cell.
+    auto end = std::find(q.begin() + static_cast<long>(click.size()), q.end(), ' ');
+    q.erase(q.begin(), end == q.end() ? end : end + 1);
+    return true;
+  }
+  return false;
+}
+
+// The clipboard's first line goes into the answer as if typed.
+void paste_into(Prompt& p) {
+  std::string text;
+  if (clipboard_text_for_prompt(text) != TRUE) {
+    beep();
+    return;
+  }
+  for (unsigned char c : text) {
+    if (p.answer.size() + 2 > p.limit) {
+      beep();
+      break;
+    }
+    p.insert(c);
+  }
+}
+
 }  // namespace
 
 void set_prompt_default(std::string_view text, bool cursorAtStart) {
@@ -270,6 +312,10 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
         continue;
       }
       key = literal;
+    }
+    if (is_queued_command_key(key) && take_queued_paste()) {
+      paste_into(p);
+      continue;
     }
     if (is_queued_command_key(key)) {
       // A command queued from a menu: drop the prompt, run it afterwards.

@@ -37,6 +37,11 @@ long long now_ms() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The longest text sent to the terminal's clipboard, and how long a copy or
+// paste program may take.
+constexpr size_t OSC52_MAX = size_t{8} << 20;
+constexpr int HELPER_WAIT_MS = 3000;
+
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
@@ -68,6 +73,10 @@ bool TermFrontEnd::start(std::string& error) {
   // The same variable curses users already set for this delay.
   if (const char* delay = std::getenv("ESCDELAY"); delay && *delay)
     escape_delay_ms_ = std::clamp(std::atoi(delay), 0, 1000);
+
+  clipboardHelpers_ = clipboard_helpers(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), [](std::string_view name) {
+    return program_on_path(name, std::getenv("PATH"));
+  });
 
   std::string off(MODES_OFF);
   if (titles_) off += TITLE_POP;
@@ -135,6 +144,25 @@ void TermFrontEnd::settings_changed() {
 }
 
 void TermFrontEnd::visible_bell() { screen_->flash(); }
+
+bool TermFrontEnd::clipboard_set(std::string_view text) {
+  clipboard_.assign(text);
+  clipboardHasText_ = true;
+  // Consoles would show the sequence as junk; a huge one most terminals drop.
+  if (titles_ && text.size() <= OSC52_MAX) write_raw(osc52_sequence(text));
+  if (!clipboardHelpers_.copy.empty()) run_clipboard_helper(clipboardHelpers_.copy, text, nullptr, HELPER_WAIT_MS);
+  return true;
+}
+
+bool TermFrontEnd::clipboard_get(std::string& text) {
+  // The desktop's clipboard may hold what another program copied since.
+  if (!clipboardHelpers_.paste.empty() &&
+      run_clipboard_helper(clipboardHelpers_.paste, {}, &text, HELPER_WAIT_MS) && !text.empty())
+    return true;
+  if (!clipboardHasText_) return false;
+  text = clipboard_;
+  return true;
+}
 
 void TermFrontEnd::set_title(std::string_view title) {
   if (!titles_) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
+#include "termfront/term_clipboard.h"
 #include "termfront/term_keys.h"
 
 namespace quern {
@@ -36,6 +37,10 @@ class TermFrontEnd : public FrontEnd {
   void set_title(std::string_view title) override;
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
   bool run_on_terminal(const std::function<void()>& run) override;
+  // The host terminal's clipboard by OSC 52, the desktop's by a helper
+  // program when one is there, and always a copy of our own.
+  bool clipboard_set(std::string_view text) override;
+  bool clipboard_get(std::string& text) override;
   // The stored colours, where the terminal can show them.
   void settings_changed() override;
 
@@ -98,6 +103,9 @@ class TermFrontEnd : public FrontEnd {
   int caret_row_ = 0;
   int caret_col_ = 0;
   std::vector<Watch> watches_;
+  std::string clipboard_;             // the last text copied
+  bool clipboardHasText_ = false;
+  ClipboardHelpers clipboardHelpers_;
 };
 
 }  // namespace quern

@@ -49,6 +49,8 @@ class WinFrontEnd : public FrontEnd {
   bool choose_font(std::string& face, int& points) override;
   bool choose_directory(std::string& dir) override;
   void settings_changed() override;
+  bool clipboard_set(std::string_view text) override;  // win_clipboard.cpp
+  bool clipboard_get(std::string& text) override;
   bool has_buffer_list_dialog() const override { return true; }
   bool buffer_list_dialog_is_open() const override;
   bool buffer_list_dialog_open(bool onTop, bool raise) override;

@@ -75,7 +75,7 @@ TEST(CommandTable, CommandsOfTheLoopAndTheStandIns) {
       {"quoted-insert", quoted_insert},
       {"keyboard-quit", keyboard_quit},
       {"%-zzzzz", cmd_nothing},
-      {"copy-region-to-clipboard", cmd_not_available},
+      {"print-region", cmd_not_available},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(command_by_name(c.name), c.fn) << c.name;
@@ -91,7 +91,7 @@ TEST(CommandTable, TheStandInSaysSoAndFails) {
   test::TestEditor te;
   EXPECT_EQ(cmd_not_available(0, 1), FALSE);
   EXPECT_EQ(te.last_message(), "This function not available.");
-  te.keys("C-x x");  // copy-region-to-clipboard is not written yet
+  te.keys("M-x p r i n t - r e g i o n RET");  // not written yet
   EXPECT_EQ(te.last_message(), "This function not available.");
 }
 

@@ -151,7 +151,7 @@ TEST(CommandLoop, OverlongKeySequenceEnds) {
 
 TEST(CommandLoop, UnavailableCommandSaysSo) {
   test::TestEditor t;
-  t.keys("C-x x");  // copy-region-to-clipboard is not written yet
+  t.keys("M-x p r i n t - r e g i o n RET");  // not written yet
   EXPECT_EQ(t.last_message(), "This function not available.");
   EXPECT_EQ(t.beeps(), 1);
 }
