@@ -75,7 +75,6 @@ TEST(CommandTable, CommandsOfTheLoopAndTheStandIns) {
       {"quoted-insert", quoted_insert},
       {"keyboard-quit", keyboard_quit},
       {"%-zzzzz", cmd_nothing},
-      {"print-region", cmd_not_available},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(command_by_name(c.name), c.fn) << c.name;
@@ -91,7 +90,7 @@ TEST(CommandTable, TheStandInSaysSoAndFails) {
   test::TestEditor te;
   EXPECT_EQ(cmd_not_available(0, 1), FALSE);
   EXPECT_EQ(te.last_message(), "This function not available.");
-  te.keys("M-x p r i n t - r e g i o n RET");  // not written yet
+  te.keys("M-x w o r d - w r a p - m o d e RET");  // not available here, by design
   EXPECT_EQ(te.last_message(), "This function not available.");
 }
 

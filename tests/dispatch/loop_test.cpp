@@ -151,7 +151,7 @@ TEST(CommandLoop, OverlongKeySequenceEnds) {
 
 TEST(CommandLoop, UnavailableCommandSaysSo) {
   test::TestEditor t;
-  t.keys("M-x p r i n t - r e g i o n RET");  // not written yet
+  t.keys("M-x w o r d - w r a p - m o d e RET");  // not available here, by design
   EXPECT_EQ(t.last_message(), "This function not available.");
   EXPECT_EQ(t.beeps(), 1);
 }
