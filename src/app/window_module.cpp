@@ -4,17 +4,39 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "startup/startup.h"
 #include "winfront/win_entry.h"
 
-#ifndef QUERN_WINDOW_MODULE_DIR
-#error "QUERN_WINDOW_MODULE_DIR names the installed place of the window module"
+#if !defined(QUERN_WINDOW_MODULE_DIR) || !defined(QUERN_WINDOW_MODULE_RELDIR)
+#error "QUERN_WINDOW_MODULE_DIR and _RELDIR name the installed place of the window module"
 #endif
 
 namespace quern {
 namespace {
+
+// The places the module is looked for, in order: beside the running
+// program, where an install puts it relative to the program (so that any
+// install prefix works), and under the configured install prefix. Never the
+// current directory, never a place taken from the environment.
+std::vector<std::string> window_module_places() {
+  std::vector<std::string> places;
+  auto add = [&places](const std::string& path) {
+    // Only absolute paths: nothing is looked up from the current directory.
+    if (path.empty() || path[0] != '/') return;
+    if (std::find(places.begin(), places.end(), path) == places.end()) places.push_back(path);
+  };
+  // The program directory ends in a slash; empty when /proc is not there.
+  const std::string dir = program_directory();
+  if (!dir.empty()) {
+    add(dir + QUERN_WINDOW_MODULE);
+    add(dir + QUERN_WINDOW_MODULE_RELDIR "/" QUERN_WINDOW_MODULE);
+  }
+  add(QUERN_WINDOW_MODULE_DIR "/" QUERN_WINDOW_MODULE);
+  return places;
+}
 
 // The entry of the first module found; null after saying why on stderr.
 QuernWindowEntry load_entry() {
@@ -32,6 +54,7 @@ QuernWindowEntry load_entry() {
     if (!entry) {
       const char* why = dlerror();
       std::fprintf(stderr, "wqrn: no window (%s)\n", why ? why : QUERN_WINDOW_ENTRY " is missing");
+      dlclose(module);
       return nullptr;
     }
     return entry;
@@ -43,16 +66,6 @@ QuernWindowEntry load_entry() {
 }
 
 }  // namespace
-
-std::vector<std::string> window_module_places() {
-  std::vector<std::string> places;
-  // The program directory ends in a slash; empty when /proc is not there.
-  const std::string dir = program_directory();
-  if (!dir.empty()) places.push_back(dir + QUERN_WINDOW_MODULE);
-  const std::string installed = QUERN_WINDOW_MODULE_DIR "/" QUERN_WINDOW_MODULE;
-  if (installed[0] == '/' && (places.empty() || places[0] != installed)) places.push_back(installed);
-  return places;
-}
 
 int run_window_module(const std::vector<std::string>& words) {
   QuernWindowEntry entry = load_entry();

@@ -56,31 +56,39 @@ TEST(WindowModule, BatchAndTerminalStartsLoadNoQt) {
 }
 
 #ifdef QUERN_HAVE_WINDOW
-// A copy of wqrn in a directory of its own looks for the module beside it,
-// never in the current directory. A display on another host is taken on
-// trust, so a window is tried without any X server.
+// A copy of wqrn in bin/ of a directory of its own looks for the module beside
+// it and in lib/quern/ next to bin/ (an installed layout), never in the
+// current directory. A display on another host is taken on trust, so a window
+// is tried without any X server.
 TEST(WindowModule, AModuleThatCannotLoadSendsTheEditorToTheTerminal) {
   test::ScratchDir d;
-  std::filesystem::create_directory(d / "bin");
+  std::filesystem::create_directories(d / "bin");
+  std::filesystem::create_directories(d / "lib/quern");
   const std::string program = d / "bin/wqrn";
   std::filesystem::copy_file(QUERN_WQRN, program);
   test::put_file(d / "f.txt", "text\n");
   test::put_file(d / "quern-window.so", "not a shared object, in the current directory");
-  const std::string module = d / "bin/quern-window.so";
-  const char* env = "DISPLAY=nohost.invalid:0 WAYLAND_DISPLAY=";
+  const std::string beside = d / "bin/quern-window.so";
+  const std::string installed = d / "bin/../lib/quern/quern-window.so";
   const std::string terminal = "wqrn: standard input and output must be a terminal\n";
-
-  test::put_file(module, "not a shared object");
-  ProgramRun r = run_program(d, program, env, "f.txt");
-  EXPECT_EQ(r.err.rfind("wqrn: no window (" + module + ": ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(terminal), std::string::npos) << "the terminal is tried next:\n" << r.err;
-  EXPECT_EQ(r.status, 1);
-
-  std::remove(module.c_str());
-  r = run_program(d, program, env, "f.txt");
-  EXPECT_EQ(r.err.rfind("wqrn: no window (quern-window.so not found: " + module, 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(terminal), std::string::npos) << r.err;
-  EXPECT_EQ(r.status, 1);
+  struct Case {
+    const char* what;
+    std::string junk;      // where a file that is no module lies, if anywhere
+    std::string messageStart;
+  } cases[] = {
+      {"beside the program", beside, "wqrn: no window (" + beside + ": "},
+      {"installed", installed, "wqrn: no window (" + installed + ": "},
+      {"nowhere", "", "wqrn: no window (quern-window.so not found: " + beside + ", " + installed + ", "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.junk.empty()) test::put_file(c.junk, "not a shared object");
+    const ProgramRun r = run_program(d, program, "DISPLAY=nohost.invalid:0 WAYLAND_DISPLAY=", "f.txt");
+    if (!c.junk.empty()) std::remove(c.junk.c_str());
+    EXPECT_EQ(r.err.rfind(c.messageStart, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(terminal), std::string::npos) << "the terminal is tried next:\n" << r.err;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 #endif
 
