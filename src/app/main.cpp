@@ -19,19 +19,17 @@
 #include "startup/cmdline.h"
 #include "startup/startup.h"
 #include "startup/timer.h"
-#if defined(QUERN_HAVE_TERMINAL) || defined(QUERN_HAVE_WINDOW)
+#ifdef QUERN_HAVE_TERMINAL
 #include "display/window.h"
 #include "minibuffer/echo.h"
-#endif
-#if defined(QUERN_HAVE_TERMINAL) || defined(QUERN_HAVE_WINDOW)
 #include "startup/launcher_link.h"
-#endif
-#ifdef QUERN_HAVE_TERMINAL
 #include "termfront/term_frontend.h"
 #include <poll.h>
 #endif
 #ifdef QUERN_HAVE_WINDOW
-#include "winfront/win_frontend.h"
+#include "app/window_module.h"
+#include "frontend/display_probe.h"
+#include "winfront/win_entry.h"
 #endif
 
 using namespace quern;
@@ -137,69 +135,6 @@ int run_terminal(const std::vector<std::string>& words) {
 }
 #endif
 
-#ifdef QUERN_HAVE_WINDOW
-// Null when no window could be opened (the caller falls back to the terminal).
-std::unique_ptr<WinFrontEnd> open_window() {
-  std::string error;
-  std::unique_ptr<WinFrontEnd> fe = WinFrontEnd::open(error);
-  if (!fe) std::fprintf(stderr, "wqrn: no window (%s)\n", error.c_str());
-  return fe;
-}
-
-int run_window(std::unique_ptr<WinFrontEnd> fe, const std::vector<std::string>& words) {
-  WinFrontEnd* win = fe.get();
-  Editor editor(std::move(fe));
-  EditorScope scope(editor);
-  charset_use(charset_from_environment());
-  screen_open();
-  editor_start(editor);
-  win->settings_changed();
-  win->on_resize = [] {
-    screen_resize();
-    screen_relayout();
-    update();
-    echo_redraw();
-  };
-  // The session is ending or the process was asked to end: the changed
-  // buffers go to their incremental copies, and the journal stays.
-  win->on_terminate = [](int) {
-    ed().echo.exiting = true;
-    ed().echo.quiet = true;
-    autosave(true);
-  };
-  win->catch_ending_signals();
-  editor.launcher.watch = [win](int fd, bool on) {
-    if (on)
-      win->watch_descriptor(fd, [fd] { launcher_descriptor_ready(fd); });
-    else
-      win->unwatch_descriptor(fd);
-  };
-  editor.launcher.served = [win] { win->raise_window(); };
-  editor.jobs.watch = [win](int fd, bool on) {
-    if (on)
-      win->watch_descriptor(fd, [] { job_descriptor_ready(); });
-    else
-      win->unwatch_descriptor(fd);
-  };
-  std::string unreachable;
-  if (!launcher_listen(unreachable) && !unreachable.empty()) echo_message("%s", {unreachable});
-  startup_begin(words);
-  // The profile was read: the window takes its font, colours, size and place.
-  const WindowSettings& s = editor.window;
-  win->settings_changed();
-  if (s.maxed) {
-    win->maximize_window();
-  } else {
-    win->size_window_for_grid(s.rows, s.cols);
-    if (s.placed) win->move_window(s.x, s.y);
-  }
-  const int status = main_loop();
-  jobs_end_of_run();
-  autosave_end_of_run();
-  return status;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,8 +156,11 @@ int main(int argc, char** argv) {
   FrontKind kind = choose_front_end(words);
   if (kind == FrontKind::Batch) return run_batch(words);
 #ifdef QUERN_HAVE_WINDOW
+  // The window code and Qt are loaded only now, so that a batch or terminal
+  // start never pays for them.
   if (kind == FrontKind::Window) {
-    if (std::unique_ptr<WinFrontEnd> fe = open_window()) return run_window(std::move(fe), words);
+    const int status = run_window_module(words);
+    if (status != QUERN_NO_WINDOW) return status;
   }
 #endif
 #ifdef QUERN_HAVE_TERMINAL

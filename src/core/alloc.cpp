@@ -134,12 +134,12 @@ void* mem_calloc(size_t count, size_t size) {
 
 size_t mem_pages_fit(size_t n) { return round_up(HEADER + n + TRAILER, page_size()) - HEADER - TRAILER; }
 
-void* mem_alloc_pages(size_t n) {
+void* mem_alloc_pages(size_t n, bool hugePages) {
   if (n > SIZE_MAX / 2) return nullptr;
   size_t bytes = round_up(HEADER + n + TRAILER, page_size());
   // A block of huge-page size or more starts on a huge-page boundary, so
   // that the system can back it with huge pages: far fewer page faults.
-  size_t align = bytes >= HUGE_PAGE ? HUGE_PAGE : page_size();
+  size_t align = hugePages && bytes >= HUGE_PAGE ? HUGE_PAGE : page_size();
   size_t span = bytes + align - page_size();
   void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;

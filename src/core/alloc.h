@@ -13,8 +13,9 @@ constexpr unsigned char FILL_FREED = 0x55;
 void* mem_alloc(size_t n);
 // A large block of whole pages straight from the system, for the line store:
 // not filled (its pages cost nothing until they are written), big blocks on
-// huge-page boundaries. Guarded and freed like any other block.
-void* mem_alloc_pages(size_t n);
+// huge-page boundaries unless `hugePages` is false. Guarded and freed like
+// any other block.
+void* mem_alloc_pages(size_t n, bool hugePages = true);
 // Usable bytes of a block from mem_alloc_pages of at least `n` bytes that
 // fills its pages exactly.
 size_t mem_pages_fit(size_t n);

@@ -140,7 +140,11 @@ void LineStore::end_bulk() { maker_.reset(); }
 LineBlock* LineStore::new_block() {
   size_t bytes = block_bytes();
   void* m = maker_ ? maker_->take() : nullptr;
-  if (!m) m = mem_alloc_pages(bytes);
+  // The first block takes ordinary pages: a small text touches a few of
+  // them, where a huge page is cleared whole (2 MB) at the first line, which
+  // doubled the time of a small start. The blocks after it, for big texts,
+  // take huge pages.
+  if (!m) m = mem_alloc_pages(bytes, !blocks_.empty());
   if (!m) return nullptr;
   auto* b = static_cast<LineBlock*>(m);
   b->bytes = bytes - BLOCK_HEAD;

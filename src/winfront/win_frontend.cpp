@@ -2,11 +2,6 @@
 // widget, questions become message boxes.
 #include "winfront/win_frontend.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -29,6 +24,7 @@
 #include "display/window_commands.h"
 #include "dispatch/keys.h"
 #include "files/visit.h"
+#include "frontend/display_probe.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
 #include "winfront/win_buffer_list.h"
@@ -45,40 +41,6 @@ constexpr int MAX_COLS = 1000;
 // this tick.
 constexpr int AUTO_SCROLL_MS = 50;
 
-bool unix_socket_answers(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return false;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-// An X display on this machine answers on its socket; one on another host is
-// taken on trust.
-bool x_display_answers(const char* display) {
-  if (!display || !*display) return false;
-  const std::string d(display);
-  if (d[0] != ':') return true;
-  const std::string number = d.substr(1, d.find('.') - 1);
-  return unix_socket_answers("/tmp/.X11-unix/X" + number);
-}
-
-bool wayland_answers(const char* name) {
-  if (!name || !*name) return false;
-  std::string path(name);
-  if (path[0] != '/') {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir) return false;
-    path = std::string(dir) + "/" + path;
-  }
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 // True while the command loop waits for the first key of a command: nothing
 // half done, so a dropped file can be visited now.
 bool between_commands() {
@@ -88,10 +50,6 @@ bool between_commands() {
 }
 
 }  // namespace
-
-bool display_available() {
-  return x_display_answers(std::getenv("DISPLAY")) || wayland_answers(std::getenv("WAYLAND_DISPLAY"));
-}
 
 WinFrontEnd::WinFrontEnd() = default;
 

@@ -109,7 +109,4 @@ class WinFrontEnd : public FrontEnd {
   int pointer_ = -1;  // the Qt::CursorShape the grid shows
 };
 
-// True when a window system is there to open a window on.
-bool display_available();
-
 }  // namespace quern

@@ -3,7 +3,10 @@
 // and an editor that ends without looking at its lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/alloc.h"
@@ -135,6 +138,42 @@ TEST(LineStore, BlocksGoBackWhenTheirLinesAreGoneAndTheLastIsReused) {
   EXPECT_EQ(again->headerLine->next, first) << "the same slot, reused";
   EXPECT_EQ(line_string(again->headerLine->next), "gamma");
   EXPECT_EQ(store.packed_blocks(), 1u);
+}
+
+// The VmFlags of the mapping that holds `p` ("hg": huge pages were asked for).
+std::string mapping_flags(const void* p) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string row; std::getline(smaps, row);) {
+    unsigned long lo = 0, hi = 0;
+    // A mapping's first row begins "start-end "; its field rows never do.
+    if (std::sscanf(row.c_str(), "%lx-%lx ", &lo, &hi) == 2) inside = at >= lo && at < hi;
+    if (inside && row.rfind("VmFlags:", 0) == 0) return row + " ";
+  }
+  return "";
+}
+
+// A small text lives in the first block, which takes ordinary pages: a huge
+// page would be cleared whole (2 MB) for its first line, the largest cost of a
+// small start. A big text still gets huge pages after the first block.
+TEST(LineStore, OnlyTheBlocksAfterTheFirstTakeHugePages) {
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+    GTEST_SKIP() << "no transparent huge pages in this system";
+  test::FileEditor f;
+  LineStore& store = f.t.editor().lines;
+  Buffer* small = visit_bytes(f, "small", "alpha\nbeta\n");
+  Line* first = small->headerLine->next;
+  ASSERT_TRUE(store.holds_packed(first));
+  ASSERT_EQ(store.packed_blocks(), 1u);
+  const std::string smallFlags = mapping_flags(first);
+  ASSERT_NE(smallFlags, "") << "no mapping holds the line";
+  EXPECT_EQ(smallFlags.find(" hg "), std::string::npos) << smallFlags;
+
+  Buffer* big = visit_bytes(f, "big", sample_lines(150000));
+  ASSERT_GE(store.packed_blocks(), 3u);
+  const std::string bigFlags = mapping_flags(big->headerLine->prev);
+  EXPECT_NE(bigFlags.find(" hg "), std::string::npos) << bigFlags;
 }
 
 TEST(LineStore, TheEditorEndsWithoutWalkingItsLines) {
