@@ -83,7 +83,7 @@ int popup_menu(int flags, int n) {
     echo_message("Internal error from popup %d!", {chosen});
     return FALSE;
   }
-  queue_command(KEXTENDMENU, command_label(p.entries[static_cast<size_t>(chosen)]));
+  queue_command_first(KEXTENDMENU, command_label(p.entries[static_cast<size_t>(chosen)]));
   return TRUE;
 }
 
