@@ -36,6 +36,9 @@ class TermFrontEnd : public FrontEnd {
   void set_title(std::string_view title) override;
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
   bool run_on_terminal(const std::function<void()>& run) override;
+  // A text menu below the caret.
+  bool has_popup_menu() const override { return true; }
+  int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
   // The stored colours, where the terminal can show them.
   void settings_changed() override;
 
