@@ -73,7 +73,9 @@ int popup_menu(int flags, int n) {
     echo_message("Hint: see 'apropos popup' for customization...");
     e.dispatch.echoState = 2;
   }
-  // The hint shows while the menu is up.
+  // The hint shows while the menu is up, and the caret is at the dot (a
+  // menu without a pointer opens there).
+  update();
   echo_redraw();
   e.fe().flush();
   const int chosen = e.fe().popup_menu(items, p.button == PopupButton::Right);
