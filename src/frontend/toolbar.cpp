@@ -190,8 +190,7 @@ int remove_from_toolbar(int flags, int n) {
   }
   t.buttons.erase(at);
   if (t.buttons.empty()) return clear_toolbar(flags & ~FF_RAND, n);
-  // Shown anew when it was shown; a hidden toolbar stays hidden.
-  if (t.shown) show(flags);
+  show(flags);
   return TRUE;
 }
 
