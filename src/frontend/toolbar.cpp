@@ -6,7 +6,6 @@
 
 #include "core/editor.h"
 #include "core/status.h"
-#include "dispatch/binding.h"
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "frontend/input_queue.h"
