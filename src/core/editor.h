@@ -20,6 +20,7 @@
 #include "files/file_state.h"
 #include "frontend/frontend.h"
 #include "frontend/input_queue.h"
+#include "frontend/menu_state.h"
 #include "minibuffer/prompt_state.h"
 #include "search/search_state.h"
 #include "startup/launcher_state.h"
@@ -269,6 +270,7 @@ class Editor {
   MouseState mouse;
   WindowSettings window;
   ModeState modes;
+  MenuState menus;
   AbbrevState abbrevs;
   ExtensionState extensions;
   JobState jobs;

@@ -20,6 +20,7 @@
 #include "edit/region.h"
 #include "files/dired.h"
 #include "frontend/input_queue.h"
+#include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/enable.h"
 
@@ -260,6 +261,12 @@ int percent_mouse(int flags, int n) {
     return FALSE;
   }
   if (ed().dispatch.promptActive && !ending) return TRUE;
+  // The popup menu takes the plain click of its button.
+  const PopupButton popup = popup_state().button;
+  if ((event == "l" && popup == PopupButton::Left) || (event == "r" && popup == PopupButton::Right)) {
+    if (selection_active()) selection_end();
+    return popup_menu(FF_RAND, 1);
+  }
   if (event == "l" || event == "sl" || event == "cl") return button_down(event, row, col);
   if (event == "mv") return drag_move(row, col);
   if (event == "lu") return drag_end(false, row, col, true);

@@ -68,6 +68,15 @@ struct BufferListEntry {
   const void* buffer = nullptr;
 };
 
+// One button of the toolbar strip: the name of its picture, its command, and
+// its left edge in pixels from the strip's left edge.
+struct ToolbarButtonView {
+  std::string picture;
+  std::string command;
+  int left = 0;
+  bool actOnPress = false;  // runs when pressed, not when released
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -144,6 +153,16 @@ class FrontEnd {
   // bottom-right corner, each x in the low and y in the high 16 bits. False
   // when it is not open.
   virtual bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const { return false; }
+
+  // A menu at the pointer: `items` in order, an empty one drawn as a
+  // separator line. Returns the index of the item chosen, or -1 when none
+  // was. `rightButton`: the menu follows the right mouse button, else the left.
+  virtual bool has_popup_menu() const { return false; }
+  virtual int popup_menu(const std::vector<std::string>& items, bool rightButton) { return -1; }
+  // The toolbar strip across the top of the window, where there is one: it
+  // shows `buttons` while `shown`, and goes away otherwise.
+  virtual bool has_toolbar() const { return false; }
+  virtual void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {}
 };
 
 }  // namespace quern

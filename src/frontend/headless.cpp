@@ -126,4 +126,17 @@ bool HeadlessFrontEnd::clipboard_get(std::string& text) {
   return true;
 }
 
+int HeadlessFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightButton) {
+  popups.push_back(items);
+  if (popupChoices.empty()) return -1;
+  const int choice = popupChoices.front();
+  popupChoices.erase(popupChoices.begin());
+  return choice;
+}
+
+void HeadlessFrontEnd::toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {
+  toolbarShown = shown;
+  toolbarButtons = shown ? buttons : std::vector<ToolbarButtonView>();
+}
+
 }  // namespace quern

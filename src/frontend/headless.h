@@ -27,6 +27,10 @@ class HeadlessFrontEnd : public FrontEnd {
 
   bool clipboard_set(std::string_view text) override;
   bool clipboard_get(std::string& text) override;
+  bool has_popup_menu() const override { return true; }
+  int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
+  bool has_toolbar() const override { return toolbarStrip; }
+  void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) override;
 
   void resize(int rows, int cols);
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
@@ -65,6 +69,14 @@ class HeadlessFrontEnd : public FrontEnd {
   std::string clipboard;
   bool clipboardHasText = false;
   bool clipboardBroken = false;
+  // Popup menus shown (their items), and the scripted choices they take
+  // (-1, none chosen, when no choice is left).
+  std::vector<std::vector<std::string>> popups;
+  std::vector<int> popupChoices;
+  // A toolbar strip a test pretends to have, and what it shows.
+  bool toolbarStrip = false;
+  bool toolbarShown = false;
+  std::vector<ToolbarButtonView> toolbarButtons;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

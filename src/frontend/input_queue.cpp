@@ -46,4 +46,12 @@ void queue_command(int kind, std::string_view name) {
   queue_key(ed().dispatch.macroDefining ? '\r' : ' ');
 }
 
+void queue_command_first(int kind, std::string_view name) {
+  auto& q = ed().queues.input;
+  std::deque<int> waiting;
+  waiting.swap(q);
+  queue_command(kind, name);
+  q.insert(q.end(), waiting.begin(), waiting.end());
+}
+
 }  // namespace quern

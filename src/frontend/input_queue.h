@@ -26,5 +26,7 @@ void drain_input(bool discard);
 void requeue_put_back();
 // kextend or kextendmenu, the command name and a blank.
 void queue_command(int kind, std::string_view name);
+// The same ahead of every key waiting: the command runs next.
+void queue_command_first(int kind, std::string_view name);
 
 }  // namespace quern

@@ -13,6 +13,7 @@
 #include "core/editor.h"
 #include "dispatch/keys.h"
 #include "frontend/input_queue.h"
+#include "frontend/toolbar.h"
 #include "files/safewrite.h"
 #include "files/small_file.h"
 #include "minibuffer/echo.h"
@@ -223,7 +224,7 @@ std::vector<Entry> settings_to_write(const WindowGeometry* window, bool& positio
   number("pitch", s.fontPitch);
   number("slant", s.fontSlant);
   number("menubar", s.menuBar);
-  number("toolbar", s.toolbar);
+  number("toolbar", toolbar_setting());
   number("cursor", s.caretBlink);
   number("cursor2", s.caretShape);
   number("postop", s.listTop);

@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "display/utf8.h"
 #include "frontend/input_queue.h"
+#include "termfront/term_menu.h"
 #include "termfront/term_screen.h"
 #include "termfront/term_signals.h"
 
@@ -426,6 +427,59 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
     screen_->erase_to_eol(rows() - 1, 0, COLOR_TEXT);
   flush();
   return answer;
+}
+
+int TermFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightButton) {
+  TextMenu menu(items);
+  if (menu.selected() < 0) return -1;
+  int saved = -1;  // the first row kept aside
+  int savedCount = 0;
+  auto draw = [&] {
+    menu.place(rows(), cols(), caret_row_, caret_col_);
+    const std::vector<std::vector<Cell>> box = menu.cells();
+    if (saved != menu.top() || savedCount != static_cast<int>(box.size())) {
+      if (saved >= 0) screen_->restore_rows();
+      saved = menu.top();
+      savedCount = static_cast<int>(box.size());
+      screen_->save_rows(saved, savedCount);
+    }
+    for (size_t i = 0; i < box.size(); ++i) screen_->draw(menu.top() + static_cast<int>(i), menu.left(), box[i]);
+    screen_->show(caret_row_, caret_col_);
+  };
+  draw();
+  int result = TextMenu::KEEP;
+  std::vector<TermEvent> events;
+  while (result == TextMenu::KEEP) {
+    serve_termination();
+    if (backlog_.empty()) {
+      if (input_gone_) {
+        result = TextMenu::CANCEL;
+        break;
+      }
+      events.clear();
+      pump(-1, true, events);
+      backlog_.insert(backlog_.end(), events.begin(), events.end());
+      if (resized_) {
+        resized_ = false;
+        saved = -1;  // the glass is blank now; the editor repaints it all
+        if (on_resize) on_resize();
+        draw();
+      }
+    }
+    while (!backlog_.empty() && result == TextMenu::KEEP) {
+      const TermEvent e = std::move(backlog_.front());
+      backlog_.pop_front();
+      if (e.kind == TermEvent::Kind::Key) {
+        result = menu.feed(e.code);
+        if (result == TextMenu::KEEP) draw();
+      } else if (e.kind == TermEvent::Kind::FocusIn || e.kind == TermEvent::Kind::FocusOut) {
+        dispatch(e);
+      }
+    }
+  }
+  if (saved >= 0) screen_->restore_rows();
+  flush();
+  return result >= 0 ? result : -1;
 }
 
 }  // namespace quern

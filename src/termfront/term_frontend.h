@@ -41,6 +41,9 @@ class TermFrontEnd : public FrontEnd {
   // program when one is there, and always a copy of our own.
   bool clipboard_set(std::string_view text) override;
   bool clipboard_get(std::string& text) override;
+  // A text menu below the caret.
+  bool has_popup_menu() const override { return true; }
+  int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
   // The stored colours, where the terminal can show them.
   void settings_changed() override;
 

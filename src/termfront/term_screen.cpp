@@ -85,6 +85,8 @@ struct TermScreen::State {
   ColourDepth depth = ColourDepth::Basic;
   std::vector<cchar_t> saved;
   int saved_row = -1;
+  std::vector<std::vector<cchar_t>> savedRows;  // under a menu
+  int savedFirst = 0;
   int backspace = 0x7F;
   bool utf8 = false;
   std::string reset;
@@ -304,6 +306,27 @@ void TermScreen::restore_row() {
   if (!s_->screen || s_->saved_row < 0 || s_->saved_row >= LINES) return;
   mvadd_wchnstr(s_->saved_row, 0, s_->saved.data(), static_cast<int>(s_->saved.size()));
   s_->saved_row = -1;
+}
+
+void TermScreen::save_rows(int first, int count) {
+  s_->savedRows.clear();
+  s_->savedFirst = first;
+  if (!s_->screen) return;
+  for (int row = first; row < first + count && row >= 0 && row < LINES; ++row) {
+    std::vector<cchar_t> cells(static_cast<size_t>(COLS) + 1);
+    if (mvwin_wchnstr(stdscr, row, 0, cells.data(), COLS) == ERR) break;
+    cells.resize(static_cast<size_t>(COLS));
+    s_->savedRows.push_back(std::move(cells));
+  }
+}
+
+void TermScreen::restore_rows() {
+  if (!s_->screen) return;
+  for (size_t i = 0; i < s_->savedRows.size(); ++i) {
+    const int row = s_->savedFirst + static_cast<int>(i);
+    if (row < LINES) mvadd_wchnstr(row, 0, s_->savedRows[i].data(), static_cast<int>(s_->savedRows[i].size()));
+  }
+  s_->savedRows.clear();
 }
 
 std::string TermScreen::reset_sequence() const { return s_->reset; }

@@ -53,6 +53,9 @@ class TermScreen {
   // One row kept aside while a question borrows it.
   void save_row(int row);
   void restore_row();
+  // Rows kept aside while a menu covers them.
+  void save_rows(int first, int count);
+  void restore_rows();
 
   // What the terminal was like before open(), for putting it back from a
   // signal handler.

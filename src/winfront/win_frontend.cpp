@@ -4,11 +4,13 @@
 
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -27,7 +29,9 @@
 #include "frontend/display_probe.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
+#include "frontend/toolbar.h"
 #include "winfront/win_buffer_list.h"
+#include "winfront/win_toolbar.h"
 #include "winfront/win_window.h"
 
 namespace quern {
@@ -102,6 +106,10 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   fe->autoScroll_ = new QTimer(&w);
   fe->autoScroll_->setInterval(AUTO_SCROLL_MS);
   QObject::connect(fe->autoScroll_, &QTimer::timeout, [self] { self->auto_scroll_tick(); });
+  w.toolbar()->on_press = [self](int index) {
+    self->toolbarPresses_.push_back(index);
+    self->woken_ = true;
+  };
   w.on_close = [] {
     if (ed().echo.modalBoxUp) return;
     queue_command(KEXTENDMENU, "save-buffers-kill-velm");
@@ -196,6 +204,40 @@ void WinFrontEnd::serve_list_actions() {
       raise_window();
     }
   }
+}
+
+void WinFrontEnd::serve_toolbar_presses() {
+  std::vector<int> presses;
+  presses.swap(toolbarPresses_);
+  for (int index : presses)
+    if (toolbar_press(index) != TRUE) QApplication::beep();
+  window_->grid()->setFocus();
+  queue_command(KEXTEND, "");  // a pass of the loop shows the result
+}
+
+void WinFrontEnd::toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {
+  window_->set_toolbar(shown, buttons);
+}
+
+int WinFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightButton) {
+  QMenu menu(window_.get());
+  std::vector<QAction*> actions;
+  for (const std::string& item : items) {
+    if (item.empty())
+      actions.push_back(menu.addSeparator());
+    else
+      actions.push_back(menu.addAction(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()))));
+  }
+  // The press that opened the menu never sees its release.
+  window_->grid()->forget_buttons();
+  const bool hadEditor = has_editor();
+  if (hadEditor) ed().echo.modalBoxUp = true;
+  QAction* chosen = menu.exec(QCursor::pos());
+  if (hadEditor) ed().echo.modalBoxUp = false;
+  window_->grid()->setFocus();
+  for (size_t i = 0; chosen && i < actions.size(); ++i)
+    if (actions[i] == chosen) return static_cast<int>(i);
+  return -1;
 }
 
 WinFrontEnd::~WinFrontEnd() {
@@ -402,6 +444,7 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
   }
   if (!dropped_.empty() && timeout_ms != 0 && has_editor() && between_commands()) visit_dropped();
   if (!listActions_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_list_actions();
+  if (!toolbarPresses_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_toolbar_presses();
   return true;
 }
 
@@ -524,6 +567,7 @@ void WinFrontEnd::settings_changed() {
   const WindowSettings& s = ed().window;
   GridWidget* grid = window_->grid();
   for (int i = 0; i < UC_COUNT; ++i) grid->set_colour(i, from_colorref(s.colours[i]));
+  window_->toolbar()->set_colours(grid->colour(WC_WINDOW), grid->colour(WC_TEXT));
   grid->keyOptions.keypadMapped = s.keypadMapped;
   grid->set_caret_shape(static_cast<CaretShape>(std::clamp(s.caretShape, 1, 3)));
   if (!s.fontFace.empty()) {

@@ -58,6 +58,10 @@ class WinFrontEnd : public FrontEnd {
                                std::string_view file) override;
   void buffer_list_dialog_close() override;
   bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const override;
+  bool has_popup_menu() const override { return true; }
+  int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
+  bool has_toolbar() const override { return true; }
+  void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) override;
   // The dialog, while it is open (for tests).
   class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 
@@ -103,6 +107,8 @@ class WinFrontEnd : public FrontEnd {
     const void* buffer;
   };
   std::vector<ListAction> listActions_;  // pressed buttons, served between commands
+  std::vector<int> toolbarPresses_;  // pressed buttons, served between commands
+  void serve_toolbar_presses();
   bool woken_ = false;  // a watched descriptor was served during the wait
   bool titleStale_ = false;  // minimised or restored since the title was made
   QTimer* autoScroll_ = nullptr;  // owned by the window

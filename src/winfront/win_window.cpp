@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "frontend/frontend.h"
+#include "winfront/win_toolbar.h"
 
 namespace quern {
 namespace {
@@ -348,6 +349,8 @@ MainWindow::MainWindow() {
   grid_ = new GridWidget(this);
   vbar_ = new QScrollBar(Qt::Vertical, this);
   hbar_ = new QScrollBar(Qt::Horizontal, this);
+  toolbar_ = new ToolbarStrip(this);
+  toolbar_->hide();
   vbar_->setFocusPolicy(Qt::NoFocus);
   hbar_->setFocusPolicy(Qt::NoFocus);
   setFocusProxy(grid_);
@@ -356,7 +359,22 @@ MainWindow::MainWindow() {
 
 QSize MainWindow::size_for_grid(int rows, int cols) const {
   return QSize(cols * grid_->cell_width() + vbar_->sizeHint().width(),
-               rows * grid_->line_height() + hbar_->sizeHint().height());
+               rows * grid_->line_height() + hbar_->sizeHint().height() + toolbar_height());
+}
+
+bool MainWindow::toolbar_shown() const { return !toolbar_->isHidden(); }
+
+int MainWindow::toolbar_height() const { return toolbar_shown() ? toolbar_->height() : 0; }
+
+void MainWindow::set_toolbar(bool shown, const std::vector<ToolbarButtonView>& buttons) {
+  toolbar_->set_buttons(buttons);
+  toolbar_->set_colours(grid_->colour(WC_WINDOW), grid_->colour(WC_TEXT));
+  if (shown == toolbar_shown()) return;
+  const int rows = grid_->rows(), cols = grid_->cols();
+  toolbar_->setVisible(shown);
+  if (!isMaximized() && !isFullScreen()) resize(size_for_grid(rows, cols));
+  layout_children();
+  update();
 }
 
 void MainWindow::place_vbar(int topRow, int rows) {
@@ -369,18 +387,20 @@ void MainWindow::place_vbar(int topRow, int rows) {
 void MainWindow::layout_children() {
   const int vw = vbar_->sizeHint().width();
   const int hh = hbar_->sizeHint().height();
+  const int th = toolbar_height();
+  toolbar_->setGeometry(0, 0, width(), toolbar_->height());
   const int gw = std::max(1, width() - vw);
-  const int gh = std::max(1, height() - hh);
-  grid_->setGeometry(0, 0, gw, gh);
+  const int gh = std::max(1, height() - hh - th);
+  grid_->setGeometry(0, th, gw, gh);
   const int lh = grid_->line_height();
-  int top = vbarTop_ * lh;
+  int top = th + vbarTop_ * lh;
   int h = vbarRows_ * lh;
-  if (vbarRows_ <= 0 || top + h > gh) {
-    top = 0;
+  if (vbarRows_ <= 0 || top + h > th + gh) {
+    top = th;
     h = gh;
   }
   vbar_->setGeometry(gw, top, vw, h);
-  hbar_->setGeometry(0, gh, gw, hh);
+  hbar_->setGeometry(0, th + gh, gw, hh);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {

@@ -60,6 +60,8 @@ class GridWidget : public QWidget {
   void set_caret_shown(bool on);
   bool caret_shown() const { return caretShown_; }
   bool left_held() const { return buttons_ & 1; }
+  // A popup menu took the release of the buttons held.
+  void forget_buttons() { buttons_ = 0; }
   // The window was activated without a click (at start-up).
   void forget_activation() { activationArmed_ = false; }
 
@@ -114,10 +116,18 @@ class GridWidget : public QWidget {
   bool lastSwallowed_ = false;      // the last press was a swallowed one
 };
 
+class ToolbarStrip;
+
 class MainWindow : public QWidget {
  public:
   MainWindow();
   GridWidget* grid() { return grid_; }
+  ToolbarStrip* toolbar() { return toolbar_; }
+  // Shows the toolbar strip with these buttons above the grid, or hides it.
+  // The window grows or shrinks with it, so that the grid keeps its size,
+  // unless it fills the screen: then the grid gives up the room.
+  void set_toolbar(bool shown, const std::vector<ToolbarButtonView>& buttons);
+  bool toolbar_shown() const;
   QScrollBar* vbar() { return vbar_; }
   QScrollBar* hbar() { return hbar_; }
   // Places the vertical bar beside the rows of the current editor window.
@@ -136,7 +146,9 @@ class MainWindow : public QWidget {
 
  private:
   void layout_children();
+  int toolbar_height() const;
   GridWidget* grid_;
+  ToolbarStrip* toolbar_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;
   int vbarTop_ = 0;

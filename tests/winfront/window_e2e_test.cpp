@@ -172,10 +172,11 @@ TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
       << "saved: " << test::get_file(file);
 
   // A click far right on the second row puts the dot at the end of "bb" (the
-  // grid has 25 rows; the scroll bar takes less than one).
+  // toolbar strip, shown at the first start, takes the top 26 pixels; below
+  // it the grid has 25 rows, and the scroll bar takes less than one).
   int width = 0, height = 0;
   ASSERT_TRUE(w.size(width, height));
-  w.click(width / 2, height * 3 / 52);
+  w.click(width / 2, 26 + (height - 26) * 3 / 52);
   w.type("Q");
   w.key("ctrl+x ctrl+s");
   EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "helloaaaaZ\nbbQ\n"; }))

@@ -1,0 +1,40 @@
+// The user's popup menu of commands and toolbar of command buttons, as the
+// core keeps them; the front ends only show them and report a choice.
+#pragma once
+#include <vector>
+
+namespace quern {
+
+constexpr int POPUP_SLOTS = 100;
+constexpr int POPUP_SEPARATOR = -1;  // a slot that draws a line
+
+// Which mouse button opens the popup menu.
+enum class PopupButton { None = 0, Left = 1, Right = 2 };
+
+struct PopupState {
+  bool filled = false;    // the default contents were put in at first use
+  std::vector<int> entries;  // command table indexes or POPUP_SEPARATOR, in menu order
+  bool isDefault = true;   // the entries hold the default contents
+  PopupButton button = PopupButton::Right;
+};
+
+// A button of a custom toolbar: its catalogue entry and its group.
+struct ToolbarButton {
+  int entry = 0;
+  int group = 0;
+};
+
+struct ToolbarState {
+  bool custom = false;                 // else the whole catalogue is the toolbar
+  std::vector<ToolbarButton> buttons;  // the custom definition
+  int gap = -1;                        // group of the next added button, at least
+  bool shown = false;
+  bool applied = false;                // shown or hidden since the start
+};
+
+struct MenuState {
+  PopupState popup;
+  ToolbarState toolbar;
+};
+
+}  // namespace quern

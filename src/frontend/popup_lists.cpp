@@ -1,0 +1,101 @@
+// The buffer popup and the bookmark popup of the toolbar: menus at the
+// pointer made from the buffer list and the bookmark table.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/buffer_commands.h"
+#include "core/buffer_list.h"
+#include "core/editor.h"
+#include "core/registers.h"
+#include "core/status.h"
+#include "frontend/popup_menu.h"
+#include "minibuffer/echo.h"
+
+namespace quern {
+namespace {
+
+constexpr int BUFFER_POPUP_LIMIT = 60;   // identifiers 170..229
+constexpr int NOT_OFFERED = 61;          // marks a buffer the popup leaves out
+
+// Names compare over the length of the shorter one, so "a" and "ab" are equal.
+bool name_below(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  return a.compare(0, n, b, 0, n) < 0;
+}
+
+}  // namespace
+
+int buffer_popup() {
+  std::vector<Buffer*> offered;
+  int count = 0;
+  for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
+    bp->menuIndex = -1;
+    ++count;
+  }
+  if (count >= BUFFER_POPUP_LIMIT) {
+    message_box("Too many buffer names for popup; creating list buffer dialog.", false);
+    return win_list_buffers(FF_MENU, 1);
+  }
+  for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
+    if ((bp->flags & BF_TEMPORARY) || (bp->stateFlags & BF_INTERNAL))
+      bp->menuIndex = NOT_OFFERED;
+    else
+      offered.push_back(bp);
+  }
+  // Each time the smallest name left, the first one met among equals. (The
+  // comparison is no ordering a sort may rely on: "a" equals both "ab" and
+  // "ac", which differ.)
+  for (size_t i = 0; i < offered.size(); ++i) {
+    size_t least = i;
+    for (size_t j = i + 1; j < offered.size(); ++j)
+      if (name_below(offered[j]->name, offered[least]->name)) least = j;
+    std::rotate(offered.begin() + static_cast<std::ptrdiff_t>(i), offered.begin() + static_cast<std::ptrdiff_t>(least),
+                offered.begin() + static_cast<std::ptrdiff_t>(least) + 1);
+  }
+  std::vector<std::string> items;
+  for (Buffer* bp : offered) {
+    bp->menuIndex = static_cast<int>(items.size());
+    items.push_back(bp->name);
+  }
+  if (items.empty()) return TRUE;
+  const int chosen = ed().fe().popup_menu(items, false);
+  if (chosen < 0 || chosen >= static_cast<int>(offered.size())) return TRUE;
+  return buffer_switch_here(offered[static_cast<size_t>(chosen)]);
+}
+
+int bookmark_popup() {
+  Editor& e = ed();
+  if (e.dispatch.macroDefining) {
+    echo_message("Not inside macro definition.");
+    return FALSE;
+  }
+  auto& table = e.text.bookmarks;
+  if (!table) {
+    echo_message("Register not set.");
+    return FALSE;
+  }
+  std::vector<std::string> items;
+  std::vector<int> slots;
+  for (int k = 0; k < static_cast<int>(table->size()); ++k) {
+    PointRegister& r = (*table)[static_cast<size_t>(k)];
+    if (!r.buffer) continue;
+    bool alive = false;
+    for (Buffer* bp = e.text.bheadp; bp && !alive; bp = bp->next) alive = bp == r.buffer;
+    if (!alive) {
+      r = PointRegister{};
+      continue;
+    }
+    items.push_back(r.name.empty() ? "Bookmark " + std::to_string(k) : r.name);
+    slots.push_back(k);
+  }
+  if (items.empty()) {
+    echo_message("Register not set.");
+    return FALSE;
+  }
+  const int chosen = e.fe().popup_menu(items, false);
+  if (chosen < 0 || chosen >= static_cast<int>(slots.size())) return TRUE;
+  return goto_bookmark(FF_RAND, slots[static_cast<size_t>(chosen)]);
+}
+
+}  // namespace quern

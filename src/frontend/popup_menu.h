@@ -1,0 +1,28 @@
+// The user's popup menu of commands, the buffer popup and the bookmark popup.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "frontend/menu_state.h"
+
+namespace quern {
+
+int popup_menu(int flags, int n);
+int add_to_popup(int flags, int n);
+int add_separator_to_popup(int flags, int n);
+int remove_from_popup(int flags, int n);
+int clear_popup(int flags, int n);
+int default_popup(int flags, int n);
+int set_popup_button(int flags, int n);
+
+// The popup table, with its default contents put in on first use.
+PopupState& popup_state();
+// The items the popup menu shows: command names, "" for a separator.
+std::vector<std::string> popup_items();
+
+// The buffers as a menu at the pointer; a choice switches to that buffer.
+int buffer_popup();
+// The set bookmarks as a menu at the pointer; a choice goes to it.
+int bookmark_popup();
+
+}  // namespace quern

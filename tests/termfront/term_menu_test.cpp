@@ -1,0 +1,102 @@
+// The terminal's text menu: keys move the highlight and choose, the box
+// stays on the screen and follows the highlight through a long menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dispatch/keys.h"
+#include "support/harness.h"
+#include "termfront/term_menu.h"
+
+namespace quern {
+namespace {
+
+// Labels are laid out as the editor shows text, so an editor is there.
+const std::vector<std::string> kItems = {"undo", "kill-region-to-clipboard", "", "yank", "kill-current-buffer"};
+
+// The text of a row of cells.
+std::string text(const std::vector<Cell>& row) {
+  std::string out;
+  for (const Cell& c : row) out += c.view();
+  return out;
+}
+
+TEST(TextMenu, KeysMoveTheHighlightAndChoose) {
+  test::TestEditor t;
+  struct Case {
+    std::vector<int> keys;
+    int result;    // of the last key
+    int selected;
+  } cases[] = {
+      {{'\r'}, 0, 0},
+      {{KEY_DOWN, KEY_DOWN}, TextMenu::KEEP, 3},        // over the separator
+      {{CTRL('N'), CTRL('N'), '\r'}, 3, 3},
+      {{KEY_UP}, TextMenu::KEEP, 4},                     // round to the last
+      {{KEY_END, KEY_DOWN}, TextMenu::KEEP, 0},
+      {{KEY_END, CTRL('P'), CTRL('P')}, TextMenu::KEEP, 1},
+      {{KEY_END, KEY_HOME}, TextMenu::KEEP, 0},
+      {{'k'}, TextMenu::KEEP, 1},                        // the next item with the letter
+      {{'k', 'K'}, TextMenu::KEEP, 4},
+      {{'k', 'k', 'k'}, TextMenu::KEEP, 1},
+      {{'z'}, TextMenu::KEEP, 0},
+      {{KEY_DOWN, CTRL('G')}, TextMenu::CANCEL, 1},
+      {{KEY_ESC}, TextMenu::CANCEL, 0},
+  };
+  for (const auto& c : cases) {
+    TextMenu menu(kItems);
+    int result = TextMenu::KEEP;
+    for (int k : c.keys) result = menu.feed(k);
+    EXPECT_EQ(result, c.result) << c.keys.size() << " keys, first " << c.keys[0];
+    EXPECT_EQ(menu.selected(), c.selected) << c.keys.size() << " keys, first " << c.keys[0];
+  }
+}
+
+TEST(TextMenu, OnlySeparatorsOfferNothing) {
+  test::TestEditor t;
+  TextMenu menu({"", ""});
+  EXPECT_EQ(menu.selected(), -1);
+  EXPECT_EQ(menu.feed('\r'), TextMenu::CANCEL);
+}
+
+TEST(TextMenu, TheBoxFitsOnTheScreenAboveTheEchoRow) {
+  test::TestEditor t;
+  TextMenu menu(kItems);
+  menu.feed(KEY_DOWN);
+  // Below the caret when there is room.
+  menu.place(25, 80, 3, 10);
+  EXPECT_EQ(menu.top(), 4);
+  EXPECT_EQ(menu.left(), 10);
+  std::vector<std::vector<Cell>> box = menu.cells();
+  ASSERT_EQ(box.size(), 7u);
+  EXPECT_EQ(text(box[0]), "+--------------------------+");
+  EXPECT_EQ(text(box[1]), "| undo                     |");
+  EXPECT_EQ(text(box[3]), "+--------------------------+");
+  EXPECT_EQ(box[2][2].colour, COLOR_SELECT);
+  EXPECT_EQ(box[1][2].colour, COLOR_TEXT);
+  // Near the bottom right it moves up and left; the echo row stays free.
+  menu.place(10, 20, 8, 18);
+  EXPECT_EQ(menu.top(), 2);
+  EXPECT_EQ(menu.left(), 0);
+  box = menu.cells();
+  EXPECT_EQ(text(box[2]), "| kill-region-to-c |");
+  EXPECT_LE(menu.top() + static_cast<int>(box.size()), 9);
+}
+
+TEST(TextMenu, ALongMenuShowsThePartWithTheHighlight) {
+  test::TestEditor t;
+  std::vector<std::string> items;
+  for (int i = 0; i < 30; ++i) items.push_back("item" + std::to_string(i));
+  TextMenu menu(items);
+  menu.place(10, 80, 0, 0);
+  for (int i = 0; i < 10; ++i) menu.feed(KEY_DOWN);
+  menu.place(10, 80, 0, 0);
+  const std::vector<std::vector<Cell>> box = menu.cells();
+  ASSERT_EQ(box.size(), 9u);
+  EXPECT_EQ(text(box[7]), "| item10 |");
+  EXPECT_EQ(text(box[1]), "| item4  |");
+  EXPECT_EQ(menu.feed('\r'), 10);
+}
+
+}  // namespace
+}  // namespace quern
