@@ -8,6 +8,7 @@
 
 #include "core/kill.h"
 #include "dispatch/keys.h"
+#include "frontend/popup_menu.h"
 #include "winfront/win_support.h"
 
 namespace quern {
@@ -64,7 +65,9 @@ TEST(WinClipboard, ADragCopiesToTheClipboardWhenSwitchedOn) {
   w.run();
   EXPECT_EQ(desktop_text(), QString("first"));
   EXPECT_TRUE(selection_active());
-  // A right click pastes it where it is made.
+  // With the popup menu off the right button, a right click pastes it where
+  // it is made.
+  popup_state().button = PopupButton::None;
   QTest::mouseClick(&w.grid(), Qt::RightButton, Qt::NoModifier, cell(2, 6));
   w.run();
   EXPECT_EQ(buffer_text(w), "zero\nfirst line\nsecondfirst line\n");

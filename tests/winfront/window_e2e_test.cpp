@@ -149,6 +149,14 @@ bool wait_until(const std::function<bool()>& check, int ms = 5000) {
   return false;
 }
 
+// The middle of grid row `row` in a window `height` pixels high at `scale`:
+// the toolbar strip (shown at the first start) takes the top 26 pixels of
+// each scale step, the grid's 25 rows the rest, less a bit for the scroll bar.
+int row_y(int height, int row, int scale = 1) {
+  const int strip = 26 * scale;
+  return strip + (height - strip) * (2 * row + 1) / 52;
+}
+
 TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
   for (const char* program : {"Xvfb", "xdotool", "import"})
     if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
@@ -282,7 +290,7 @@ TEST(WindowE2E, ActivatingClickUnderAWindowManager) {
   int width = 0, height = 0;
   ASSERT_TRUE(w.size(width, height));
   // Far right on the second of the grid's 25 rows.
-  const int secondRowX = width / 2, secondRowY = height * 3 / 52;
+  const int secondRowX = width / 2, secondRowY = row_y(height, 1);
 
   // Another program's window takes the focus; the click that brings the
   // editor back is swallowed.
@@ -315,7 +323,7 @@ TEST(WindowE2E, ActivatingClickUnderAWindowManager) {
   w.xdotool("search --name gray windowactivate --sync");
   ASSERT_TRUE(wait_until(otherActive));
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the editor has seen it lose the focus
-  w.click(width / 2, height / 52);
+  w.click(width / 2, row_y(height, 0));
   w.type("Z");
   w.key("ctrl+x ctrl+s");
   EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "XabcZ\ndefY\n"; })) << "saved: " << test::get_file(file);
@@ -354,7 +362,8 @@ TEST(WindowE2E, CrispTextAtTwiceTheScale) {
   // In the first text row: 2x2 blocks at even places that are not one colour.
   // A picture drawn at half the size and doubled has none.
   int inked = 0, mixed = 0;
-  for (int y = 0; y + 1 < std::min(pic.height, height / 26); y += 2)
+  const int rowHeight = (height - 52) / 25;
+  for (int y = 52; y + 1 < std::min(pic.height, 52 + rowHeight); y += 2)
     for (int x0 = 0; x0 + 1 < pic.width / 3; x0 += 2) {
       const int a = pic.at(x0, y), b = pic.at(x0 + 1, y), c = pic.at(x0, y + 1), d = pic.at(x0 + 1, y + 1);
       if (std::min({a, b, c, d}) > 700) continue;  // white paper
@@ -365,7 +374,7 @@ TEST(WindowE2E, CrispTextAtTwiceTheScale) {
   EXPECT_GT(mixed, inked / 4) << "the text looks like a doubled small picture";
 
   // A click far right on the second row, in the window's own pixels.
-  w.click(width / 2, height * 3 / 52);
+  w.click(width / 2, row_y(height, 1, 2));
   w.type("Q");
   w.key("ctrl+x ctrl+s");
   EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "Quick brown fox WWW @@@\nsecondQ\n"; }))
