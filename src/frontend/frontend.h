@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/print_job.h"
+
 namespace quern {
 
 struct WindowGeometry;
@@ -138,6 +140,13 @@ class FrontEnd {
   // bottom-right corner, each x in the low and y in the high 16 bits. False
   // when it is not open.
   virtual bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const { return false; }
+
+  // Prints the pages `job` lays out for this front end's page size. Where
+  // there is no printer at all, that is an error.
+  virtual PrintResult print(const PrintJob& job) { return PrintResult::Error; }
+  // The print options dialog, where the front end has one: false when it
+  // could not be opened.
+  virtual bool print_options_dialog() { return false; }
 };
 
 }  // namespace quern

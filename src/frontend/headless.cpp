@@ -113,4 +113,13 @@ int HeadlessFrontEnd::message_box(std::string_view text, std::string_view title,
   return a;
 }
 
+PrintResult HeadlessFrontEnd::print(const PrintJob& job) {
+  if (printer) return printer(job);
+  if (printAnswer != PrintResult::Printed) return printAnswer;
+  PrintedJob done{job.title, job.defaultPrinter, job.displayFont, {}};
+  if (!job.layout || !job.layout(printPage, done.pages)) return PrintResult::Stopped;
+  printed.push_back(std::move(done));
+  return PrintResult::Printed;
+}
+
 }  // namespace quern

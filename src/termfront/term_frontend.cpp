@@ -14,6 +14,7 @@
 #include "dispatch/keys.h"
 #include "display/display.h"
 #include "display/utf8.h"
+#include "external/lp_print.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_screen.h"
 #include "termfront/term_signals.h"
@@ -399,5 +400,7 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
   flush();
   return answer;
 }
+
+PrintResult TermFrontEnd::print(const PrintJob& job) { return print_with_lp(job); }
 
 }  // namespace quern

@@ -56,6 +56,12 @@ class WinFrontEnd : public FrontEnd {
                                std::string_view file) override;
   void buffer_list_dialog_close() override;
   bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const override;
+  PrintResult print(const PrintJob& job) override;
+  bool print_options_dialog() override;
+  // The print options dialog while it is open (for tests).
+  class PrintOptionsDialog* print_options() { return printOptions_; }
+  // Prints into this PDF file without asking for a printer (tests).
+  std::string printToPdf;
   // The dialog, while it is open (for tests).
   class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 
@@ -96,6 +102,7 @@ class WinFrontEnd : public FrontEnd {
 
   std::map<int, QSocketNotifier*> watches_;
   class BufferListDialog* listDialog_ = nullptr;
+  class PrintOptionsDialog* printOptions_ = nullptr;
   struct ListAction {
     bool remove;  // Delete, else Goto
     const void* buffer;
