@@ -113,6 +113,12 @@ class FrontEnd {
   // new 0x00BBGGRR value). False also where there is no chooser.
   virtual bool choose_colour(uint32_t& colour) { return false; }
   virtual bool choose_font(std::string& face, int& points) { return false; }
+  // Prints the pages `job` lays out for this front end's page size. Where
+  // there is no printer at all, that is an error.
+  virtual PrintResult print(const PrintJob& job) { return PrintResult::Error; }
+  // The print options dialog, where the front end has one: false when it
+  // could not be opened.
+  virtual bool print_options_dialog() { return false; }
   // Hands the terminal the editor runs in over to `run` (an interactive
   // program) and takes it back afterwards, repainting everything. False
   // where the editor has no terminal of its own.
@@ -140,13 +146,6 @@ class FrontEnd {
   // bottom-right corner, each x in the low and y in the high 16 bits. False
   // when it is not open.
   virtual bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const { return false; }
-
-  // Prints the pages `job` lays out for this front end's page size. Where
-  // there is no printer at all, that is an error.
-  virtual PrintResult print(const PrintJob& job) { return PrintResult::Error; }
-  // The print options dialog, where the front end has one: false when it
-  // could not be opened.
-  virtual bool print_options_dialog() { return false; }
 };
 
 }  // namespace quern

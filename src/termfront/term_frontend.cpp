@@ -105,6 +105,8 @@ void TermFrontEnd::write_raw(std::string_view bytes) {
 int TermFrontEnd::rows() const { return std::clamp(screen_->rows(), 1, MAX_ROWS); }
 int TermFrontEnd::cols() const { return std::clamp(screen_->cols(), 1, MAX_COLS); }
 
+PrintResult TermFrontEnd::print(const PrintJob& job) { return print_with_lp(job); }
+
 void TermFrontEnd::draw_cells(int row, int col, std::span<const Cell> cells) {
   if (row >= MAX_ROWS || col >= MAX_COLS) return;
   if (col >= 0 && cells.size() > static_cast<size_t>(MAX_COLS - col)) cells = cells.first(MAX_COLS - col);
@@ -400,7 +402,5 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
   flush();
   return answer;
 }
-
-PrintResult TermFrontEnd::print(const PrintJob& job) { return print_with_lp(job); }
 
 }  // namespace quern

@@ -43,6 +43,12 @@ class WinFrontEnd : public FrontEnd {
   bool minimize_window(bool restore) override;
   bool move_window(int x, int y) override;
   bool size_window_for_grid(int rows, int cols) override;
+  PrintResult print(const PrintJob& job) override;
+  bool print_options_dialog() override;
+  // The print options dialog while it is open (for tests).
+  class PrintOptionsDialog* print_options() { return printOptions_; }
+  // Prints into this PDF file without asking for a printer (tests).
+  std::string printToPdf;
   bool window_geometry(WindowGeometry& out) const override;
   bool maximize_window() override;
   bool choose_colour(uint32_t& colour) override;
@@ -56,12 +62,6 @@ class WinFrontEnd : public FrontEnd {
                                std::string_view file) override;
   void buffer_list_dialog_close() override;
   bool buffer_list_dialog_rect(uint32_t& topLeft, uint32_t& bottomRight) const override;
-  PrintResult print(const PrintJob& job) override;
-  bool print_options_dialog() override;
-  // The print options dialog while it is open (for tests).
-  class PrintOptionsDialog* print_options() { return printOptions_; }
-  // Prints into this PDF file without asking for a printer (tests).
-  std::string printToPdf;
   // The dialog, while it is open (for tests).
   class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 
