@@ -13,6 +13,7 @@
 #include "frontend/headless.h"
 #include "frontend/input_queue.h"
 #include "external/job.h"
+#include "external/lp_print.h"
 #include "files/autosave.h"
 #include "files/recover.h"
 #include "frontend/paste.h"
@@ -52,7 +53,10 @@ FrontKind choose_front_end(const std::vector<std::string>& words) {
 // No screen: the startup file and the -f/-x commands run, messages go to
 // stderr, and the exit status tells whether every command succeeded.
 int run_batch(const std::vector<std::string>& words) {
-  Editor editor(std::make_unique<HeadlessFrontEnd>());
+  auto headless = std::make_unique<HeadlessFrontEnd>();
+  HeadlessFrontEnd* fe = headless.get();
+  fe->printer = print_with_lp;
+  Editor editor(std::move(headless));
   EditorScope scope(editor);
   charset_use(charset_from_environment());
   editor_start(editor);
@@ -70,6 +74,8 @@ int run_batch(const std::vector<std::string>& words) {
   }
   for (const std::string& m : editor.echo.messages)
     if (!m.empty()) std::fprintf(stderr, "%s\n", m.c_str());
+  // Message boxes had nobody to show them to.
+  for (const std::string& box : fe->boxes) std::fprintf(stderr, "%s\n", box.c_str());
   jobs_end_of_run();
   return editor.startup.failures == 0 ? 0 : 1;
 }

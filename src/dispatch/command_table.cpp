@@ -25,6 +25,7 @@
 #include "edit/match.h"
 #include "edit/modes.h"
 #include "edit/paragraph.h"
+#include "edit/print.h"
 #include "edit/motion.h"
 #include "edit/rectangle.h"
 #include "edit/region.h"
@@ -34,6 +35,7 @@
 #include "edit/yank.h"
 #include "external/compile.h"
 #include "external/grep.h"
+#include "external/mail.h"
 #include "external/shell_commands.h"
 #include "files/autosave.h"
 #include "files/backup.h"
@@ -226,7 +228,7 @@ constexpr CommandEntry kCommands[] = {
     {"load-kbd-macros", load_kbd_macros},
     {"local-set-key", local_set_key},
     {"local-unset-key", local_unset_key},
-    {"mail", unbuilt},
+    {"mail", mail},
     {"make", compile},
     {"make-backup-files", make_backup_files},
     {"mark-whole-buffer", mark_whole_buffer},
@@ -251,10 +253,10 @@ constexpr CommandEntry kCommands[] = {
     {"previous-error", previous_error},
     {"previous-line", previous_line},
     {"previous-window", previous_window},
-    {"print-buffer", unbuilt},
-    {"print-file", unbuilt},
-    {"print-file-exit", unbuilt},
-    {"print-region", unbuilt},
+    {"print-buffer", print_buffer},
+    {"print-file", print_file},
+    {"print-file-exit", print_file_exit},
+    {"print-region", print_region},
     {"promote-kbd-macro", promote_kbd_macro},
     {"query-on-subtask-done", query_on_subtask_done},
     {"query-replace", query_replace},

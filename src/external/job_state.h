@@ -4,7 +4,11 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "files/private_temp.h"
 
 namespace quern {
 
@@ -32,6 +36,11 @@ struct JobState {
   bool showJobWindow = false;   // toggle-minimize-job-window (nothing to show on Linux)
   bool queryOnDone = true;      // query-on-subtask-done
   bool compileAutoSave = false; // compile-auto-save
+
+  // Files handed to the mail program, kept until the editor ends: the mail
+  // program may still read them while the message is being written.
+  std::vector<std::unique_ptr<PrivateTempDir>> mailFiles;
+  std::vector<pid_t> mailers;  // mail programs no longer waited for
 
   // Set by a front end that waits on descriptors: start or stop waking up
   // when `fd` is readable, then calling job_descriptor_ready.

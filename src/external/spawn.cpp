@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace quern {
 namespace {
@@ -160,6 +162,25 @@ int run_interactive(const SpawnRequest& request) {
   tcsetpgrp(STDIN_FILENO, getpgrp());
   sigaction(SIGTTOU, &old, nullptr);
   return 0;
+}
+
+std::string program_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (name.empty() || name.find('/') != std::string_view::npos || !path) return {};
+  std::string_view dirs(path);
+  while (!dirs.empty()) {
+    const size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string candidate(dir);
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
 }
 
 bool split_words(std::string_view text, std::vector<std::string>& words) {

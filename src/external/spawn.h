@@ -23,6 +23,11 @@ struct SpawnRequest {
 // with the errno of what failed (fork, the directory, the program itself).
 pid_t spawn_process(const SpawnRequest& request, int& error);
 
+// The absolute path of the program `name` found on PATH (an executable
+// regular file); empty when there is none. Empty and relative entries of PATH
+// are passed over, so that the current directory is never searched.
+std::string program_path(std::string_view name);
+
 // Runs an interactive program (keepTerminal) in the foreground of the
 // editor's terminal and waits until it ends; the terminal is the editor's
 // again afterwards. 0, or the errno of what failed.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/print_job.h"
+
 namespace quern {
 
 struct WindowGeometry;
@@ -120,6 +122,12 @@ class FrontEnd {
   // new 0x00BBGGRR value). False also where there is no chooser.
   virtual bool choose_colour(uint32_t& colour) { return false; }
   virtual bool choose_font(std::string& face, int& points) { return false; }
+  // Prints the pages `job` lays out for this front end's page size. Where
+  // there is no printer at all, that is an error.
+  virtual PrintResult print(const PrintJob& job) { return PrintResult::Error; }
+  // The print options dialog, where the front end has one: false when it
+  // could not be opened.
+  virtual bool print_options_dialog() { return false; }
   // Hands the terminal the editor runs in over to `run` (an interactive
   // program) and takes it back afterwards, repainting everything. False
   // where the editor has no terminal of its own.

@@ -47,6 +47,15 @@ void HeadlessFrontEnd::store(int row, std::vector<Cell> line) {
   wide_[static_cast<size_t>(row)] = simple ? std::vector<Cell>() : std::move(line);
 }
 
+PrintResult HeadlessFrontEnd::print(const PrintJob& job) {
+  if (printer) return printer(job);
+  if (printAnswer != PrintResult::Printed) return printAnswer;
+  PrintedJob done{job.title, job.defaultPrinter, job.displayFont, {}};
+  if (!job.layout || !job.layout(printPage, done.pages)) return PrintResult::Stopped;
+  printed.push_back(std::move(done));
+  return PrintResult::Printed;
+}
+
 bool HeadlessFrontEnd::wait_input(int timeout_ms) {
   if (input_pending()) return true;
   if (onIdle) onIdle();

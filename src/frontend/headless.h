@@ -80,6 +80,21 @@ class HeadlessFrontEnd : public FrontEnd {
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 
+  // Printing: every job printed, laid out on pages of `printPage`, unless
+  // `printAnswer` says the printer dialog was cancelled or found no printer.
+  // With `printer` set, jobs go there instead (batch runs use the system's).
+  PrintResult print(const PrintJob& job) override;
+  struct PrintedJob {
+    std::string title;
+    bool defaultPrinter = false;
+    bool displayFont = false;
+    std::vector<PrintPage> pages;
+  };
+  std::vector<PrintedJob> printed;
+  PageSize printPage{66, 80};
+  PrintResult printAnswer = PrintResult::Printed;
+  std::function<PrintResult(const PrintJob&)> printer;
+
  private:
   // Writes a row's cells back into `grid` and `colors`.
   void store(int row, std::vector<Cell> line);

@@ -331,10 +331,6 @@ int main(int argc, char** argv) {
     say("Cannot lock " + join_path(dir, LAUNCHER_LOCK_NAME));
     return 1;
   }
-  if (o.print) {
-    say("printing is not available");
-    return 1;
-  }
   const std::string socketPath = join_path(dir, SOCKET_NAME);
   if (int fd = connect_editor(socketPath); fd >= 0) return hand_over(fd, o, false);
 

@@ -10,6 +10,7 @@
 #include "core/editor.h"
 #include "dispatch/keys.h"
 #include "edit/motion.h"
+#include "edit/print.h"
 #include "files/filename.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
@@ -173,6 +174,13 @@ bool run_startup_step() {
   }
   s.phase = 3;
   ed().text.startupFinished = true;
+  if (s.printMode) {
+    // Started only to print: every buffer goes to the printer, then the end.
+    for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next)
+      if (!(bp->flags & BF_TEMPORARY)) print_lines(bp, bp->headerLine->next, bp->headerLine->prev, false);
+    ed().dispatch.quitFlag = 1;
+    return false;
+  }
   // "+N" moves the point of the buffer that ended up current, once.
   if (s.gotoLine > 0) {
     goto_line_number(s.gotoLine);

@@ -14,6 +14,7 @@
 #include "dispatch/keys.h"
 #include "display/display.h"
 #include "display/utf8.h"
+#include "external/lp_print.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_menu.h"
 #include "termfront/term_screen.h"
@@ -113,6 +114,8 @@ void TermFrontEnd::write_raw(std::string_view bytes) {
 
 int TermFrontEnd::rows() const { return std::clamp(screen_->rows(), 1, MAX_ROWS); }
 int TermFrontEnd::cols() const { return std::clamp(screen_->cols(), 1, MAX_COLS); }
+
+PrintResult TermFrontEnd::print(const PrintJob& job) { return print_with_lp(job); }
 
 void TermFrontEnd::draw_cells(int row, int col, std::span<const Cell> cells) {
   if (row >= MAX_ROWS || col >= MAX_COLS) return;

@@ -34,6 +34,8 @@ class TermFrontEnd : public FrontEnd {
   void flush() override;
   void beep() override;
   void visible_bell() override;
+  // The pages go to lp as text.
+  PrintResult print(const PrintJob& job) override;
   void set_title(std::string_view title) override;
   int message_box(std::string_view text, std::string_view title, MessageBoxKind kind) override;
   bool run_on_terminal(const std::function<void()>& run) override;

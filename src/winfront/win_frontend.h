@@ -43,6 +43,12 @@ class WinFrontEnd : public FrontEnd {
   bool minimize_window(bool restore) override;
   bool move_window(int x, int y) override;
   bool size_window_for_grid(int rows, int cols) override;
+  PrintResult print(const PrintJob& job) override;
+  bool print_options_dialog() override;
+  // The print options dialog while it is open (for tests).
+  class PrintOptionsDialog* print_options() { return printOptions_; }
+  // Prints into this PDF file without asking for a printer (tests).
+  std::string printToPdf;
   bool window_geometry(WindowGeometry& out) const override;
   bool maximize_window() override;
   bool choose_colour(uint32_t& colour) override;
@@ -102,6 +108,7 @@ class WinFrontEnd : public FrontEnd {
 
   std::map<int, QSocketNotifier*> watches_;
   class BufferListDialog* listDialog_ = nullptr;
+  class PrintOptionsDialog* printOptions_ = nullptr;
   struct ListAction {
     bool remove;  // Delete, else Goto
     const void* buffer;
