@@ -68,10 +68,6 @@ int cmd_nothing(int, int) { return TRUE; }
 
 namespace {
 
-// Commands that are not written yet share one stand-in; building a command
-// means replacing its `unbuilt` here.
-constexpr CommandFn unbuilt = cmd_not_available;
-
 constexpr CommandEntry kCommands[] = {
     {"%-crash-check", crash_check},
     {"%-crash-dolog", crash_dolog},

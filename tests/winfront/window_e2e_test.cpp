@@ -114,8 +114,13 @@ class Window {
     return out;
   }
   bool find(pid_t pid) {
-    id_ = xdotool("search --sync --onlyvisible --pid " + std::to_string(pid));
-    id_ = id_.substr(0, id_.find('\n'));
+    // A search may also end at once with nothing, while the server is still
+    // busy with the new client: it is tried again for a while.
+    for (int tries = 0; tries < 20 && id_.empty(); ++tries) {
+      id_ = xdotool("search --sync --onlyvisible --pid " + std::to_string(pid));
+      id_ = id_.substr(0, id_.find('\n'));
+      if (id_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     if (id_.empty()) return false;
     xdotool("windowfocus --sync " + id_);
     return true;
@@ -356,20 +361,25 @@ TEST(WindowE2E, CrispTextAtTwiceTheScale) {
   EXPECT_GT(width, 900) << "the window should have twice the pixels";
 
   const std::string shot = dir / "scale.ppm";
-  std::system(("DISPLAY=" + x.display() + " import -depth 8 -window " + w.id() + " " + shot + " 2>/dev/null").c_str());
-  Picture pic;
-  ASSERT_TRUE(pic.load(shot)) << "no screenshot";
   // In the first text row: 2x2 blocks at even places that are not one colour.
-  // A picture drawn at half the size and doubled has none.
+  // A picture drawn at half the size and doubled has none. The window may
+  // still be painting when it first shows: a few tries.
   int inked = 0, mixed = 0;
   const int rowHeight = (height - 52) / 25;
-  for (int y = 52; y + 1 < std::min(pic.height, 52 + rowHeight); y += 2)
-    for (int x0 = 0; x0 + 1 < pic.width / 3; x0 += 2) {
-      const int a = pic.at(x0, y), b = pic.at(x0 + 1, y), c = pic.at(x0, y + 1), d = pic.at(x0 + 1, y + 1);
-      if (std::min({a, b, c, d}) > 700) continue;  // white paper
-      ++inked;
-      if (a != b || a != c || a != d) ++mixed;
-    }
+  wait_until([&] {
+    std::system(("DISPLAY=" + x.display() + " import -depth 8 -window " + w.id() + " " + shot + " 2>/dev/null").c_str());
+    Picture pic;
+    if (!pic.load(shot)) return false;
+    inked = mixed = 0;
+    for (int y = 52; y + 1 < std::min(pic.height, 52 + rowHeight); y += 2)
+      for (int x0 = 0; x0 + 1 < pic.width / 3; x0 += 2) {
+        const int a = pic.at(x0, y), b = pic.at(x0 + 1, y), c = pic.at(x0, y + 1), d = pic.at(x0 + 1, y + 1);
+        if (std::min({a, b, c, d}) > 700) continue;  // white paper
+        ++inked;
+        if (a != b || a != c || a != d) ++mixed;
+      }
+    return inked > 50;
+  });
   EXPECT_GT(inked, 50) << "no text in the first row";
   EXPECT_GT(mixed, inked / 4) << "the text looks like a doubled small picture";
 
