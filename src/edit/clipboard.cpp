@@ -146,6 +146,11 @@ int clipboard_text_for_prompt(std::string& out) {
     echo_message("No text on clipboard: %d.", {-1});
     return FALSE;
   }
+  return prompt_line_from_utf8(text, out);
+}
+
+int prompt_line_from_utf8(std::string_view text, std::string& out) {
+  out.clear();
   // Only the first line, as far as a prompt could take it, is converted.
   std::string_view first(text);
   first = first.substr(0, std::min({first.size(), first.find_first_of("\r\n"), PROMPT_PASTE_MAX * 4}));

@@ -15,6 +15,8 @@ int set_windows_clipboard_active(int flags, int n);
 // blanks around it, within the first 128 bytes. TRUE, or FALSE with the
 // failure told.
 int clipboard_text_for_prompt(std::string& out);
+// The same of a UTF-8 text that came another way (a terminal's paste).
+int prompt_line_from_utf8(std::string_view text, std::string& out);
 
 // The pieces, for tests: the clipboard's form of a kill (CR LF line ends
 // become LF, the text becomes UTF-8) and back (CR bytes dropped); the first

@@ -10,10 +10,17 @@
 #include "display/charset.h"
 #include "edit/insdel.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 
 int paste_text(std::string_view text, bool fromUtf8) {
+  // A prompt that is reading an answer takes the paste, not the buffer
+  // behind it.
+  if (ed().dispatch.promptActive) {
+    prompt_paste(text, fromUtf8);
+    return TRUE;
+  }
   TextState& t = ed().text;
   if (!buffer_may_change(t.curbp)) return FALSE;
   std::string converted;

@@ -6,7 +6,8 @@
 namespace quern {
 
 // `fromUtf8`: the text came in UTF-8 (a UTF-8 terminal's paste) and is
-// first put into the text's character set.
+// first put into the text's character set. While a prompt reads an answer,
+// the paste's first line goes into the answer instead.
 int paste_text(std::string_view text, bool fromUtf8 = false);
 
 }  // namespace quern

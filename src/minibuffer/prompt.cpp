@@ -175,10 +175,25 @@ bool take_queued_paste() {
   return false;
 }
 
-// The clipboard's first line goes into the answer as if typed.
+// The first line of a terminal's paste, else of the clipboard, goes into
+// the answer as if typed.
 void paste_into(Prompt& p) {
   std::string text;
-  if (clipboard_text_for_prompt(text) != TRUE) {
+  PromptState& s = ps();
+  int status;
+  if (s.hasPasted) {
+    s.hasPasted = false;
+    if (s.pastedUtf8) {
+      status = prompt_line_from_utf8(s.pasted, text);
+    } else {
+      text = clipboard_prompt_line(s.pasted);
+      status = TRUE;
+    }
+    s.pasted.clear();
+  } else {
+    status = clipboard_text_for_prompt(text);
+  }
+  if (status != TRUE) {
     beep();
     return;
   }
@@ -192,6 +207,15 @@ void paste_into(Prompt& p) {
 }
 
 }  // namespace
+
+void prompt_paste(std::string_view text, bool fromUtf8) {
+  PromptState& s = ps();
+  s.pasted.assign(text.substr(0, std::min(text.size(), text.find_first_of("\r\n"))));
+  s.hasPasted = true;
+  s.pastedUtf8 = fromUtf8;
+  // The prompt wakes to it as to the menu's paste.
+  queue_command(KEXTENDMENU, "yank-from-clipboard");
+}
 
 void set_prompt_default(std::string_view text, bool cursorAtStart) {
   PromptState& s = ps();

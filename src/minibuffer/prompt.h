@@ -30,6 +30,9 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
                            std::initializer_list<MsgArg> args = {});
 // The next prompt starts with `text` (once).
 void set_prompt_default(std::string_view text, bool cursorAtStart);
+// Text pasted while a prompt reads: its first line goes into the answer
+// (`fromUtf8`: it came in UTF-8, else as the text's own bytes).
+void prompt_paste(std::string_view text, bool fromUtf8);
 
 // While one lives (and `off` is set), prompts take no default or starting
 // text: answers come from queued keys or the evaluator, whole.

@@ -26,6 +26,11 @@ struct PromptState {
   bool offerLastCommand = false;  // toggle-extended
   // The command describe-function shows when called by another command.
   std::string functionName;
+  // Text pasted into the terminal while a prompt reads, for the prompt to
+  // take (its first line), in UTF-8 or, from a Latin-1 terminal, as bytes.
+  std::string pasted;
+  bool hasPasted = false;
+  bool pastedUtf8 = false;
 };
 
 }  // namespace quern

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "core/editor.h"
 #include "core/line.h"
 #include "dispatch/keys.h"
 #include "display/charset.h"
 #include "display/display.h"
 #include "edit/cases.h"
 #include "edit/motion.h"
+#include "frontend/input_queue.h"
 #include "frontend/paste.h"
 
 namespace quern {
@@ -226,6 +228,38 @@ TEST(Utf8Paste, APasteIsOneChangeInTheTextsCharacterSet) {
   EXPECT_EQ(paste_text("5" EURO, true), FALSE);
   EXPECT_EQ(l.text(), "caf\xe9\n");
   EXPECT_EQ(l.last_message(), "U+20AC is not a Latin-1 character.");
+}
+
+// A terminal's paste while a prompt reads goes into the answer (its first
+// line, without the blanks around it), not into the buffer behind.
+TEST(Utf8Paste, APasteWhileAPromptReadsGoesIntoTheAnswer) {
+  struct Case {
+    bool utf8Text;
+    std::string pasted;
+    bool fromUtf8;
+    std::string inserted;
+  } cases[] = {
+      {true, "  " KAN "ab\r\nsecond line\n", true, KAN "ab"},
+      {false, "caf" E_ACUTE "\nmore", true, "caf\xe9"},
+      {false, "caf\xe9 \nmore", false, "caf\xe9"},  // a Latin-1 terminal's bytes
+  };
+  for (const Case& c : cases) {
+    TestEditor t;
+    if (c.utf8Text) utf8(t);
+    t.load("|\n");
+    bool pasted = false;
+    t.fe().onIdle = [&] {
+      if (pasted || !t.editor().dispatch.promptActive) return;
+      pasted = true;
+      EXPECT_EQ(paste_text(c.pasted, c.fromUtf8), TRUE);
+      queue_key('\r');
+    };
+    t.keys(test::spell_commands("M-x insert-chars RET"));
+    t.fe().onIdle = nullptr;
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(t.text(), c.inserted + "\n") << c.pasted;
+    EXPECT_EQ(t.beeps(), 0) << "the desktop clipboard (empty) was not asked";
+  }
 }
 
 TEST(Utf8Paste, AMacroDefinedMeanwhileRepeatsThePaste) {
