@@ -14,6 +14,12 @@
 
 namespace quern {
 
+bool buffer_exists(const Buffer* bp) {
+  for (Buffer* b = ed().text.bheadp; b; b = b->next)
+    if (b == bp) return true;
+  return false;
+}
+
 Buffer* buffer_find(std::string_view name, bool create) {
   TextState& t = ed().text;
   for (Buffer* bp = t.bheadp; bp; bp = bp->next)
@@ -23,7 +29,6 @@ Buffer* buffer_find(std::string_view name, bool create) {
   auto* bp = new Buffer;
   bp->name = std::string(name);
   bp->fillColumn = t.defaultFillColumn;
-  bp->menuIndex = -1;
   Line* header = line_alloc(0);
   if (!header) {
     delete bp;

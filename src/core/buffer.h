@@ -12,6 +12,8 @@ constexpr std::string_view BUFFER_LIST_NAME = "*Buffer List*";
 
 // The buffer named exactly `name`; created when missing and `create` is set.
 Buffer* buffer_find(std::string_view name, bool create);
+// Whether `bp` is still in the buffer list.
+bool buffer_exists(const Buffer* bp);
 int buffer_clear(int flags, Buffer* bp);
 int buffer_show(Buffer* bp, EditorWindow* wp, int wflags);
 bool buffer_check_locked(Buffer* bp, bool show);

@@ -31,9 +31,6 @@ void pad_to(std::string& s, size_t column) {
 
 bool is_listed(const Buffer* bp) { return !(bp->flags & BF_TEMPORARY) && bp->name != BUFFER_LIST_NAME; }
 
-bool is_dired(const Buffer* bp) {
-  return bp->modes[0] && bp->modes[0] == &ed().dispatch.maps.table[MAP_DIRED];
-}
 
 // Characters in the buffer, each line end counting one.
 int64_t buffer_size(const Buffer* bp) {
@@ -61,7 +58,7 @@ std::string listed_line(const Buffer* bp, const Buffer* marked) {
   row[1] = state_column(bp);
   row += bp->name.substr(0, NAME_WIDTH);
   pad_to(row, SIZE_COLUMN);
-  if (!is_dired(bp)) row += std::to_string(buffer_size(bp));
+  if (!uses_dired_keys(bp)) row += std::to_string(buffer_size(bp));
   pad_to(row, FILE_COLUMN);
   if (row.size() > FILE_COLUMN) row += ' ';
   row += bp->fileName;
@@ -125,6 +122,10 @@ EditorWindow* window_showing(const Buffer* bp) {
 }
 
 }  // namespace
+
+bool uses_dired_keys(const Buffer* bp) {
+  return bp->modes[0] && bp->modes[0] == &ed().dispatch.maps.table[MAP_DIRED];
+}
 
 Buffer* buffer_list_build() {
   TextState& t = ed().text;

@@ -5,6 +5,9 @@
 
 namespace quern {
 
+// A directory listing, or the list of unsaved files that uses its keys.
+bool uses_dired_keys(const Buffer* bp);
+
 // Fills "*Buffer List*" (made when missing) with one line per buffer; every
 // window that shows it keeps its point on the same line number. Null when
 // the list could not be made.

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "core/buffer.h"
 #include "core/editor.h"
 #include "core/status.h"
 #include "files/visit.h"
@@ -15,12 +16,6 @@ namespace quern {
 namespace {
 
 using RegisterTable = std::unique_ptr<std::array<PointRegister, 10>>;
-
-bool buffer_exists(const Buffer* bp) {
-  for (Buffer* b = ed().text.bheadp; b; b = b->next)
-    if (b == bp) return true;
-  return false;
-}
 
 // Reads the register digit; -1 when the question was aborted.
 int ask_register() {

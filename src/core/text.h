@@ -97,7 +97,6 @@ struct Buffer {
   uint8_t lockFlags = 0;
   std::string fileName;
   std::string incName;  // the incremental copy autosave writes; empty until known
-  int menuIndex = -1;
   int leftColumn = 0;
   LineIndex lines;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/buffer_list.h"
 #include "core/charclass.h"
 #include "core/editor.h"
 #include "core/status.h"
@@ -164,7 +165,11 @@ int drag_end(bool aborted, int row, int col, bool withCell) {
         move_dot_to(wp, row, col);
         m.moved = true;
       }
-      if (m.moved && !aborted) {
+      // A drag that came back to where it started (or past a line's end)
+      // has no region to copy.
+      const EditorWindow* cw = ed().text.curwp;
+      const bool empty = cw->markLine == cw->dotLine && cw->markOffset == cw->dotOffset;
+      if (m.moved && !aborted && !empty) {
         const bool clip = ed().edit.clipboardActive;
         if (shift)
           status = clip ? kill_region_to_clipboard(FF_RAND, 1) : kill_region(FF_RAND, 1);
@@ -188,7 +193,7 @@ int auto_scroll_tick() {
   if (!m.dragging || m.modeLineDrag || m.autoScroll == 0 || wp != ed().text.curwp) return TRUE;
   ++m.autoTicks;
   int step = m.autoTicks <= 7 ? 1 : m.autoTicks - 6;
-  if (step > wp->rows) step = std::max(1, wp->rows - 1);
+  if (step >= wp->rows) step = std::max(1, wp->rows - 1);
   if (!m.markSet) {
     set_mark_command(FF_RAND, 1);
     m.markSet = true;
@@ -200,14 +205,6 @@ int auto_scroll_tick() {
   m.moved = true;
   selection_start(SELECT_DRAG);
   return status;
-}
-
-// A directory listing, or the list of unsaved files that uses its keys.
-bool uses_dired_keys(const Buffer* bp) {
-  const Mode* dired = &ed().dispatch.maps.table[MAP_DIRED];
-  for (int m = 0; m <= bp->modeCount; ++m)
-    if (bp->modes[m] == dired) return true;
-  return false;
 }
 
 int double_click(int row, int col) {

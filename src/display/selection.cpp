@@ -2,6 +2,7 @@
 // removing the marks again, so that only lines whose look changed are redrawn.
 #include <algorithm>
 
+#include "core/buffer.h"
 #include "core/line.h"
 #include "display/display.h"
 #include "edit/region.h"
@@ -15,12 +16,6 @@ struct Span {
   Line* last = nullptr;
   int32_t lastOffset = 0;
 };
-
-bool buffer_alive(const Buffer* bp) {
-  for (Buffer* b = ed().text.bheadp; b; b = b->next)
-    if (b == bp) return true;
-  return false;
-}
 
 bool window_alive(const EditorWindow* wp) {
   for (EditorWindow* w = ed().text.wheadp; w; w = w->next)
@@ -55,7 +50,7 @@ std::pair<int32_t, int32_t> bytes_of(const Span& s, const Line* lp) {
 Span remembered() {
   TextState& t = ed().text;
   DisplayState& ds = ed().display;
-  if (!t.regionFirst || !buffer_alive(ds.selBuffer)) return {};
+  if (!t.regionFirst || !buffer_exists(ds.selBuffer)) return {};
   return {t.regionFirst, ds.selFirstOffset, t.regionLast ? t.regionLast : t.regionFirst, ds.selLastOffset};
 }
 

@@ -152,13 +152,13 @@ void put_name_and_number(RowCells& row, int columns, int start, const std::vecto
 
 // The header line of page `page`, as drawn from its left end; false when
 // the name or the number is wider than the line.
-bool header_row(const PrintOptions& o, int columns, int drawable, const std::vector<Glyph>& name,
-                int page, std::string& out) {
+bool header_row(const PrintOptions& o, int columns, const std::vector<Glyph>& name, int page,
+                std::string& out) {
   const std::vector<Glyph> number = glyphs_of(std::to_string(page), false);
   const int n = width_of(name);
   const int p = width_of(number);
   if (n > columns || p > columns) return false;
-  RowCells row(std::min(columns, drawable));
+  RowCells row(columns);
   switch (o.layout) {
     case 0:
       put_name_and_number(row, columns, 0, name, number);
@@ -170,7 +170,7 @@ bool header_row(const PrintOptions& o, int columns, int drawable, const std::vec
       put_name_and_number(row, columns, columns - (n + 1 + p) - 3, name, number);
       break;
     case 3:
-      row.put(0, name, columns);
+      row.put(0, name, std::max(0, columns - p - 4));  // a blank before the number
       row.put(std::max(0, columns - p - 3), number, columns);
       break;
     default:
@@ -237,7 +237,7 @@ LayoutStatus print_layout(const PrintOptions& o, PageSize size, const PrintText&
   pages.clear();
   const int m = print_margin(o.margins);
   const int lastRow = size.rows - 2 * m;  // text goes on the rows above this one
-  const int columns = size.cols - m;      // the header line's width
+  const int columns = size.cols - std::max(m, 2);  // the header line's width, after its two-space indent
   const int firstRow = o.header != 0 ? m + 2 : m;
   const int room = std::min(kLineChars, size.cols - m);
   if (firstRow >= lastRow || room < 1) return LayoutStatus::PageTooSmall;
@@ -251,7 +251,7 @@ LayoutStatus print_layout(const PrintOptions& o, PageSize size, const PrintText&
     ++page;
     if (o.header != 0) {
       std::string header;
-      if (!header_row(o, columns, size.cols - 2, name, page, header)) return LayoutStatus::HeaderTooLong;
+      if (!header_row(o, columns, name, page, header)) return LayoutStatus::HeaderTooLong;
       rows.resize(static_cast<size_t>(m));
       rows.push_back(header.empty() ? header : "  " + header);
     }

@@ -47,8 +47,8 @@ PrintResult print_with_lp(const PrintJob& job) {
   struct stat privateMode {};
   privateMode.st_mode = S_IFREG | 0600;
   SafeWriter out;
-  if (!out.open(file, &privateMode)) return PrintResult::Stopped;
-  if (!out.write(pages_as_text(pages)) || !out.commit()) return PrintResult::Stopped;
+  if (!out.open(file, &privateMode)) return PrintResult::Error;
+  if (!out.write(pages_as_text(pages)) || !out.commit()) return PrintResult::Error;
 
   SpawnRequest request;
   request.argv = lp_arguments(job.title, file);

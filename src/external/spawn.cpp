@@ -164,8 +164,7 @@ int run_interactive(const SpawnRequest& request) {
   return 0;
 }
 
-std::string program_path(std::string_view name) {
-  const char* path = std::getenv("PATH");
+std::string program_path(std::string_view name, const char* path) {
   if (name.empty() || name.find('/') != std::string_view::npos || !path) return {};
   std::string_view dirs(path);
   while (!dirs.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,11 @@ struct SpawnRequest {
 // with the errno of what failed (fork, the directory, the program itself).
 pid_t spawn_process(const SpawnRequest& request, int& error);
 
-// The absolute path of the program `name` found on PATH (an executable
-// regular file); empty when there is none. Empty and relative entries of PATH
-// are passed over, so that the current directory is never searched.
-std::string program_path(std::string_view name);
+// The absolute path of the program `name` found in the directories of `path`
+// (PATH by default; an executable regular file); empty when there is none.
+// Empty and relative entries are passed over, so that the current directory
+// is never searched.
+std::string program_path(std::string_view name, const char* path = std::getenv("PATH"));
 
 // Runs an interactive program (keepTerminal) in the foreground of the
 // editor's terminal and waits until it ends; the terminal is the editor's

@@ -26,8 +26,6 @@ int read_command_index(int& index, std::string& typed) {
 
 std::string_view command_label(int index) {
   const CommandEntry& e = command_table()[index];
-  // Commands not built yet share one function: each keeps its own name.
-  if (e.fn == cmd_not_available) return e.name;
   const std::string_view first = command_name(e.fn);
   return first.empty() ? e.name : first;
 }
@@ -36,7 +34,7 @@ bool same_command(int a, int b) {
   if (a == b) return true;
   if (a < 0 || b < 0) return false;
   const CommandFn fa = command_table()[a].fn;
-  return fa && fa != cmd_not_available && fa == command_table()[b].fn;
+  return fa && fa == command_table()[b].fn;
 }
 
 void menu_report(int flags, std::string_view format, std::initializer_list<MsgArg> args) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer.h"
 #include "core/buffer_commands.h"
 #include "core/buffer_list.h"
 #include "core/editor.h"
@@ -16,7 +17,6 @@ namespace quern {
 namespace {
 
 constexpr int BUFFER_POPUP_LIMIT = 60;   // identifiers 170..229
-constexpr int NOT_OFFERED = 61;          // marks a buffer the popup leaves out
 
 // Names compare over the length of the shorter one, so "a" and "ab" are equal.
 bool name_below(const std::string& a, const std::string& b) {
@@ -30,18 +30,12 @@ int buffer_popup() {
   std::vector<Buffer*> offered;
   int count = 0;
   for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
-    bp->menuIndex = -1;
     ++count;
+    if (!(bp->flags & BF_TEMPORARY) && !(bp->stateFlags & BF_INTERNAL)) offered.push_back(bp);
   }
   if (count >= BUFFER_POPUP_LIMIT) {
     message_box("Too many buffer names for popup; creating list buffer dialog.", false);
     return win_list_buffers(FF_MENU, 1);
-  }
-  for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
-    if ((bp->flags & BF_TEMPORARY) || (bp->stateFlags & BF_INTERNAL))
-      bp->menuIndex = NOT_OFFERED;
-    else
-      offered.push_back(bp);
   }
   // Each time the smallest name left, the first one met among equals. (The
   // comparison is no ordering a sort may rely on: "a" equals both "ab" and
@@ -54,10 +48,7 @@ int buffer_popup() {
                 offered.begin() + static_cast<std::ptrdiff_t>(least) + 1);
   }
   std::vector<std::string> items;
-  for (Buffer* bp : offered) {
-    bp->menuIndex = static_cast<int>(items.size());
-    items.push_back(bp->name);
-  }
+  for (Buffer* bp : offered) items.push_back(bp->name);
   if (items.empty()) return TRUE;
   const int chosen = ed().fe().popup_menu(items, false);
   if (chosen < 0 || chosen >= static_cast<int>(offered.size())) return TRUE;
@@ -66,10 +57,6 @@ int buffer_popup() {
 
 int bookmark_popup() {
   Editor& e = ed();
-  if (e.dispatch.macroDefining) {
-    echo_message("Not inside macro definition.");
-    return FALSE;
-  }
   auto& table = e.text.bookmarks;
   if (!table) {
     echo_message("Register not set.");
@@ -80,9 +67,7 @@ int bookmark_popup() {
   for (int k = 0; k < static_cast<int>(table->size()); ++k) {
     PointRegister& r = (*table)[static_cast<size_t>(k)];
     if (!r.buffer) continue;
-    bool alive = false;
-    for (Buffer* bp = e.text.bheadp; bp && !alive; bp = bp->next) alive = bp == r.buffer;
-    if (!alive) {
+    if (!buffer_exists(r.buffer)) {
       r = PointRegister{};
       continue;
     }

@@ -161,6 +161,11 @@ bool take_queued_paste() {
       if (q[i] != static_cast<unsigned char>(words[i])) return false;
     return true;
   };
+  // The wake-up of a terminal's paste (an empty queued command).
+  if (ps().hasPasted && starts(" ")) {
+    q.erase(q.begin());
+    return true;
+  }
   if (starts("yank-from-clipboard ")) {
     q.erase(q.begin(), q.begin() + 20);
     return true;
@@ -198,7 +203,7 @@ void paste_into(Prompt& p) {
     return;
   }
   for (unsigned char c : text) {
-    if (p.answer.size() + 2 > p.limit) {
+    if (p.answer.size() + 2 >= p.limit) {  // as full as insert() lets it be
       beep();
       break;
     }
@@ -213,8 +218,9 @@ void prompt_paste(std::string_view text, bool fromUtf8) {
   s.pasted.assign(text.substr(0, std::min(text.size(), text.find_first_of("\r\n"))));
   s.hasPasted = true;
   s.pastedUtf8 = fromUtf8;
-  // The prompt wakes to it as to the menu's paste.
-  queue_command(KEXTENDMENU, "yank-from-clipboard");
+  // An empty queued command wakes the prompt; should the prompt end first,
+  // it is a pass of the command loop that does nothing.
+  queue_command(KEXTEND, "");
 }
 
 void set_prompt_default(std::string_view text, bool cursorAtStart) {
@@ -295,6 +301,9 @@ int read_string_completing(std::string_view prompt, std::string& answer, int siz
       list->flags |= WF_MODE;
     }
     d.promptActive = false;
+    // A paste that came too late for this prompt goes nowhere.
+    s.hasPasted = false;
+    s.pasted.clear();
     if (status == PROMPT_ABORTED) return status;
     if (filePrompt) std::replace(p.answer.begin(), p.answer.end(), '`', ' ');
     answer = p.answer;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,22 +73,6 @@ std::string base64_encode(std::string_view bytes) {
 }
 
 std::string osc52_sequence(std::string_view text) { return "\x1b]52;c;" + base64_encode(text) + "\x07"; }
-
-std::string program_on_path(std::string_view name, const char* path) {
-  if (!path || name.empty() || name.find('/') != std::string_view::npos) return {};
-  std::string_view dirs(path);
-  while (!dirs.empty()) {
-    const size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    // Only absolute directories: the current directory is nobody's to choose.
-    if (dir.empty() || dir.front() != '/') continue;
-    std::string full = std::string(dir) + "/" + std::string(name);
-    struct stat st {};
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0) return full;
-  }
-  return {};
-}
 
 ClipboardHelpers clipboard_helpers(const char* wayland, const char* display,
                                    const std::function<std::string(std::string_view)>& find) {

@@ -24,8 +24,6 @@ struct ClipboardHelpers {
 // `find` gives the full path of a program found on PATH, else "".
 ClipboardHelpers clipboard_helpers(const char* wayland, const char* display,
                                    const std::function<std::string(std::string_view)>& find);
-// The executable of that name in the directories of `path` ("" when none).
-std::string program_on_path(std::string_view name, const char* path);
 
 // Runs a helper from its argument list (never a shell) with `input` on its
 // stdin and, when `output` is given, its stdout collected there (at most

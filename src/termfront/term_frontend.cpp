@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "display/utf8.h"
 #include "external/lp_print.h"
+#include "external/spawn.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_menu.h"
 #include "termfront/term_screen.h"
@@ -77,7 +78,7 @@ bool TermFrontEnd::start(std::string& error) {
     escape_delay_ms_ = std::clamp(std::atoi(delay), 0, 1000);
 
   clipboardHelpers_ = clipboard_helpers(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), [](std::string_view name) {
-    return program_on_path(name, std::getenv("PATH"));
+    return program_path(name);
   });
 
   std::string off(MODES_OFF);

@@ -13,8 +13,9 @@ TextMenu::TextMenu(std::vector<std::string> items) : items_(std::move(items)) {
   for (const std::string& item : items_) {
     std::vector<Cell> cells;
     text_cells(item, COLOR_TEXT, 0, 1000, cells);
-    width_ = std::max(width_, static_cast<int>(cells.size()));
+    labelWidth_ = std::max(labelWidth_, static_cast<int>(cells.size()));
   }
+  width_ = labelWidth_;
   step(1);
 }
 
@@ -27,6 +28,17 @@ void TextMenu::step(int by) {
       selected_ = at;
       break;
     }
+  }
+  follow();
+}
+
+void TextMenu::page(int by) {
+  const int n = static_cast<int>(items_.size());
+  for (int moves = std::max(1, shown_ - 1); moves > 0; --moves) {
+    int at = selected_ + by;
+    while (at >= 0 && at < n && items_[static_cast<size_t>(at)].empty()) at += by;
+    if (at < 0 || at >= n) break;  // a page stops at the first or last item
+    selected_ = at;
   }
   follow();
 }
@@ -45,8 +57,8 @@ int TextMenu::feed(int key) {
     case KEY_UP: case CTRL('P'): step(-1); return KEEP;
     case KEY_HOME: selected_ = -1; step(1); return KEEP;
     case KEY_END: selected_ = -1; step(-1); return KEEP;
-    case KEY_PGDN: for (int i = 0; i < std::max(1, shown_ - 1); ++i) step(1); return KEEP;
-    case KEY_PGUP: for (int i = 0; i < std::max(1, shown_ - 1); ++i) step(-1); return KEEP;
+    case KEY_PGDN: page(1); return KEEP;
+    case KEY_PGUP: page(-1); return KEEP;
     case '\r': case '\n': return selected_;
     case CTRL('G'): case KEY_ESC: return CANCEL;
     default: break;
@@ -71,7 +83,7 @@ void TextMenu::place(int rows, int cols, int row, int col) {
   const int n = static_cast<int>(items_.size());
   // The echo row stays free, and the frame takes two rows and four columns.
   shown_ = std::clamp(n, 1, std::max(1, rows - 3));
-  width_ = std::clamp(width_, 1, std::max(1, cols - 4));
+  width_ = std::clamp(labelWidth_, 1, std::max(1, cols - 4));
   const int height = shown_ + 2, wide = width_ + 4;
   top_ = std::clamp(row + 1, 0, std::max(0, rows - 1 - height));
   left_ = std::clamp(col, 0, std::max(0, cols - wide));

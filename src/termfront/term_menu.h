@@ -33,12 +33,14 @@ class TextMenu {
 
  private:
   void step(int by);
+  void page(int by);
   void follow();
 
   std::vector<std::string> items_;
   int selected_ = -1;
   int first_ = 0;     // the first item shown
   int shown_ = 0;     // how many items the box shows
+  int labelWidth_ = 0;  // the widest label
   int width_ = 0;     // the label width inside the frame
   int top_ = 0;
   int left_ = 0;

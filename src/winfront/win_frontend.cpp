@@ -31,6 +31,7 @@
 #include "minibuffer/echo.h"
 #include "frontend/toolbar.h"
 #include "winfront/win_buffer_list.h"
+#include "winfront/win_print.h"
 #include "winfront/win_toolbar.h"
 #include "winfront/win_window.h"
 
@@ -209,8 +210,7 @@ void WinFrontEnd::serve_list_actions() {
 void WinFrontEnd::serve_toolbar_presses() {
   std::vector<int> presses;
   presses.swap(toolbarPresses_);
-  for (int index : presses)
-    if (toolbar_press(index) != TRUE) QApplication::beep();
+  for (int index : presses) toolbar_press(index);
   window_->grid()->setFocus();
   queue_command(KEXTEND, "");  // a pass of the loop shows the result
 }
@@ -242,6 +242,12 @@ int WinFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBut
 
 WinFrontEnd::~WinFrontEnd() {
   delete listDialog_;
+  if (printOptions_) {
+    // Its `destroyed` handler reaches into this object, which is going.
+    QObject::disconnect(printOptions_, nullptr, nullptr, nullptr);
+    delete printOptions_;
+    printOptions_ = nullptr;
+  }
   for (auto& [fd, notifier] : watches_) delete notifier;
 }
 

@@ -238,6 +238,16 @@ TEST(Clipboard, AMouseDragCopiesToTheClipboardWhenSwitchedOn) {
     t.run_until_idle();
     EXPECT_EQ(t.text(), "zero\nfirst line\nline\n");
     EXPECT_EQ(t.fe().clipboard, active ? "second " : "old");
+    // A drag that comes back to where it started copies nothing and asks
+    // nothing.
+    const size_t boxes = t.fe().boxes.size();
+    queue_command(KEXTEND, "%-mouse l 0,1");
+    queue_command(KEXTEND, "%-mouse mv 0,3");
+    queue_command(KEXTEND, "%-mouse mv 0,1");
+    queue_command(KEXTEND, "%-mouse lu 0,1");
+    t.run_until_idle();
+    EXPECT_EQ(t.fe().boxes.size(), boxes) << active;
+    EXPECT_EQ(t.fe().clipboard, active ? "second " : "old");
   }
 }
 

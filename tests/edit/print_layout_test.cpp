@@ -71,6 +71,14 @@ TEST(PrintLayout, PagesTable) {
        {{"", "", "  " + sp(3) + std::string(20, 'n') + " 1"}}},
       {"layout 4: the name never covers the number", {1, 4, 0, 0, 2}, {14, 30}, std::string(28, 'n'), {},
        {{"", "", "  1 " + std::string(26, 'n')}}},
+      {"layout 3: a blank keeps the name off the number", {1, 3, 0, 0, 2}, {14, 30}, std::string(28, 'n'), {},
+       {{"", "", "  " + std::string(23, 'n') + " 1"}}},
+      {"margin 1, layout 0: a long name keeps the number", {1, 0, 0, 0, 1}, {12, 30}, std::string(28, 'n'), {},
+       {{"", "  " + std::string(26, 'n') + " 1"}}},
+      {"margin 1, layout 1: a long name keeps the number", {1, 1, 0, 0, 1}, {12, 30}, std::string(28, 'n'), {},
+       {{"", "  " + std::string(26, 'n') + " 1"}}},
+      {"margin 1, layout 2: a long name keeps the number", {1, 2, 0, 0, 1}, {12, 30}, std::string(28, 'n'), {},
+       {{"", "  " + std::string(26, 'n') + " 1"}}},
       {"a name's controls print as '?'", {1, 0, 0, 0, 2}, {14, 30}, "a\tb", {}, {{"", "", "  a?b 1"}}},
   };
   for (const LayoutCase& c : cases) {

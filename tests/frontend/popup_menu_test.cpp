@@ -46,8 +46,6 @@ TEST(PopupDefinition, CommandsChangeTheTable) {
       // Two names of one command: the item shows the first, and either removes it.
       {{"(clear-popup)", "(add-to-popup 'make)"}, TRUE, {"compile"}, false},
       {{"(clear-popup)", "(add-to-popup 'make)", "(remove-from-popup 'compile)"}, TRUE, {}, false},
-      // A command not built yet keeps its own name.
-      {{"(clear-popup)", "(add-to-popup 'print-region)"}, TRUE, {"print-region"}, false},
       {{"(clear-popup)", "(add-to-popup 'yank)", "(default-popup)"}, TRUE, kDefault, true},
   };
   for (const auto& c : cases) {
@@ -227,7 +225,6 @@ TEST(BufferPopup, NamesAreOfferedInOrderOverTheShorterLength) {
     return names;
   }();
   EXPECT_EQ(t.fe().popups[0], expected);
-  EXPECT_EQ(temp->menuIndex, 61);
   EXPECT_EQ(t.buffer()->name, expected[2]);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "external/spawn.h"
 #include "termfront/term_clipboard.h"
 
 namespace quern {
@@ -71,15 +72,15 @@ TEST(TermClipboard, ProgramsAreFoundOnlyInAbsoluteDirectories) {
   std::ofstream(plain) << "";
   chmod(plain.c_str(), 0644);
 
-  EXPECT_EQ(program_on_path("xclip", ("/nonexistent:" + dir).c_str()), tool);
-  EXPECT_EQ(program_on_path("wl-copy", dir.c_str()), "");
-  EXPECT_EQ(program_on_path("xclip", nullptr), "");
+  EXPECT_EQ(program_path("xclip", ("/nonexistent:" + dir).c_str()), tool);
+  EXPECT_EQ(program_path("wl-copy", dir.c_str()), "");
+  EXPECT_EQ(program_path("xclip", nullptr), "");
   // A relative or empty PATH entry names the current directory: never searched.
   char was[4096];
   ASSERT_TRUE(getcwd(was, sizeof was));
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  EXPECT_EQ(program_on_path("xclip", ":.:bin"), "");
-  EXPECT_EQ(program_on_path("../xclip", dir.c_str()), "");
+  EXPECT_EQ(program_path("xclip", ":.:bin"), "");
+  EXPECT_EQ(program_path("../xclip", dir.c_str()), "");
   ASSERT_EQ(chdir(was), 0);
   unlink(tool.c_str());
   unlink(plain.c_str());
@@ -88,9 +89,9 @@ TEST(TermClipboard, ProgramsAreFoundOnlyInAbsoluteDirectories) {
 
 TEST(TermClipboard, HelpersRunWithABoundedWait) {
   const char* path = std::getenv("PATH");
-  const std::string cat = program_on_path("cat", path);
-  const std::string sleep = program_on_path("sleep", path);
-  const std::string trueProgram = program_on_path("true", path);
+  const std::string cat = program_path("cat", path);
+  const std::string sleep = program_path("sleep", path);
+  const std::string trueProgram = program_path("true", path);
   ASSERT_FALSE(cat.empty());
   ASSERT_FALSE(sleep.empty());
   ASSERT_FALSE(trueProgram.empty());

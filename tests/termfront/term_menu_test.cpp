@@ -81,6 +81,10 @@ TEST(TextMenu, TheBoxFitsOnTheScreenAboveTheEchoRow) {
   box = menu.cells();
   EXPECT_EQ(text(box[2]), "| kill-region-to-c |");
   EXPECT_LE(menu.top() + static_cast<int>(box.size()), 9);
+  // Widened again, the labels are whole once more.
+  menu.place(25, 80, 3, 10);
+  box = menu.cells();
+  EXPECT_EQ(text(box[2]), "| kill-region-to-clipboard |");
 }
 
 TEST(TextMenu, ALongMenuShowsThePartWithTheHighlight) {
@@ -96,6 +100,35 @@ TEST(TextMenu, ALongMenuShowsThePartWithTheHighlight) {
   EXPECT_EQ(text(box[7]), "| item10 |");
   EXPECT_EQ(text(box[1]), "| item4  |");
   EXPECT_EQ(menu.feed('\r'), 10);
+}
+
+TEST(TextMenu, PageKeysStopAtTheEnds) {
+  test::TestEditor t;
+  std::vector<std::string> items;
+  for (int i = 0; i < 30; ++i) items.push_back("item" + std::to_string(i));
+  TextMenu menu(items);
+  menu.place(10, 80, 0, 0);  // seven items shown: a page moves six
+  menu.feed(KEY_PGDN);
+  EXPECT_EQ(menu.selected(), 6);
+  menu.feed(KEY_END);
+  for (int i = 0; i < 3; ++i) menu.feed(KEY_UP);
+  ASSERT_EQ(menu.selected(), 26);
+  menu.feed(KEY_PGDN);
+  EXPECT_EQ(menu.selected(), 29);
+  menu.feed(KEY_PGDN);
+  EXPECT_EQ(menu.selected(), 29);
+  menu.feed(KEY_HOME);
+  for (int i = 0; i < 3; ++i) menu.feed(KEY_DOWN);
+  ASSERT_EQ(menu.selected(), 3);
+  menu.feed(KEY_PGUP);
+  EXPECT_EQ(menu.selected(), 0);
+  menu.feed(KEY_PGUP);
+  EXPECT_EQ(menu.selected(), 0);
+  // A page passes over separators and ends on an item.
+  TextMenu short_menu(kItems);
+  short_menu.feed(KEY_DOWN);
+  short_menu.feed(KEY_PGDN);
+  EXPECT_EQ(short_menu.selected(), 3);
 }
 
 }  // namespace

@@ -184,12 +184,10 @@ TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
   EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "helloaaaaZ\nbb\n"; }))
       << "saved: " << test::get_file(file);
 
-  // A click far right on the second row puts the dot at the end of "bb" (the
-  // toolbar strip, shown at the first start, takes the top 26 pixels; below
-  // it the grid has 25 rows, and the scroll bar takes less than one).
+  // A click far right on the second row puts the dot at the end of "bb".
   int width = 0, height = 0;
   ASSERT_TRUE(w.size(width, height));
-  w.click(width / 2, 26 + (height - 26) * 3 / 52);
+  w.click(width / 2, row_y(height, 1));
   w.type("Q");
   w.key("ctrl+x ctrl+s");
   EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "helloaaaaZ\nbbQ\n"; }))
