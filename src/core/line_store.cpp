@@ -258,6 +258,60 @@ void LineStore::dispose(Line* lp) {
   mem_free(link);
 }
 
+LineBlock* LineBatch::new_block(size_t bytes, bool hugePages) {
+  void* m = mem_alloc_pages(bytes, hugePages);
+  if (!m) return nullptr;
+  auto* b = static_cast<LineBlock*>(m);
+  b->bytes = bytes - BLOCK_HEAD;
+  b->fill = 0;
+  b->live = 0;
+  b->guarded = guarded_;
+  blocks_.push_back(b);
+  return b;
+}
+
+Line* LineBatch::packed(int64_t n) {
+  if (n < 0) return nullptr;
+  size_t guard = guarded_ ? LINE_GUARD : 0;
+  size_t entry = LINE_HEADER_BYTES + static_cast<size_t>(n) + guard;
+  LineBlock* b = filling_;
+  if (!b || b->fill + entry > b->bytes) {
+    if (entry > (BLOCK_MAPPING >> 4)) {
+      // A long line: a block of its own, which goes when the line does.
+      b = new_block(mem_pages_fit(BLOCK_HEAD + entry), false);
+    } else {
+      b = filling_ = new_block(block_bytes(), true);
+    }
+    if (!b) return nullptr;
+  }
+  auto* lp = new (lines_of(b) + b->fill) Line;
+  b->fill += entry;
+  ++b->live;
+  lp->next = lp->prev = nullptr;
+  lp->size = static_cast<int32_t>(n);
+  lp->used = static_cast<int32_t>(n);
+  lp->flags = 0;
+  if (guard) set_guard(lp, GUARD_LIVE);
+  return lp;
+}
+
+LineBatch::~LineBatch() {
+  for (LineBlock* b : blocks_) mem_free(b);
+}
+
+void LineStore::adopt(LineBatch& batch) {
+  for (LineBlock* b : batch.blocks_) {
+    if (b->live == 0) {
+      mem_free(b);
+      continue;
+    }
+    blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<LineBlock*>()), b);
+    ++adoptedBlocks_;
+  }
+  batch.blocks_.clear();
+  batch.filling_ = nullptr;
+}
+
 void LineStore::release_all() {
   maker_.reset();
   filling_ = nullptr;

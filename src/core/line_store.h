@@ -24,6 +24,30 @@ struct LineBlock {
 };
 struct SingleLink;  // what links a line with a block of its own to the others
 class BlockMaker;   // makes blocks ready on a second thread while a big file is read
+class LineStore;
+
+// Packed lines made on a thread of its own (a part of a big file read in
+// parallel): the batch has blocks of its own, which the store takes over in
+// one step once that thread is done (LineStore::adopt). Only mapping pages is
+// done on the other thread; blocks the store never took go back in the
+// destructor, on the editor's thread.
+class LineBatch {
+ public:
+  explicit LineBatch(bool guarded) : guarded_(guarded) {}
+  ~LineBatch();
+  LineBatch(const LineBatch&) = delete;
+  LineBatch& operator=(const LineBatch&) = delete;
+  // As LineStore::packed; a line too big to share a block gets a block of
+  // its own.
+  Line* packed(int64_t n);
+
+ private:
+  friend class LineStore;
+  LineBlock* new_block(size_t bytes, bool hugePages);
+  std::vector<LineBlock*> blocks_;
+  LineBlock* filling_ = nullptr;
+  bool guarded_;
+};
 
 class LineStore {
  public:
@@ -74,11 +98,16 @@ class LineStore {
   void begin_bulk(uint64_t bytes);
   void end_bulk();
 
+  // Takes over the blocks of a batch (made by another thread, now done):
+  // its lines are packed lines of this store from now on.
+  void adopt(LineBatch& batch);
+
   // True for a line that lives in a block of packed lines.
   bool holds_packed(const Line* lp) const { return block_of(lp) != nullptr; }
   // For tests and statistics.
   size_t packed_blocks() const { return blocks_.size(); }
   size_t single_lines() const { return singleCount_; }
+  size_t adopted_blocks() const { return adoptedBlocks_; }
   int64_t disposals() const { return disposals_; }
   // Lines in blocks carry a guard of their own, so that an overrun of one
   // line and a second free are caught (on in debug builds).
@@ -95,6 +124,7 @@ class LineStore {
   LineBlock* filling_ = nullptr;
   SingleLink* singles_ = nullptr;   // head of the list of lines with blocks of their own
   size_t singleCount_ = 0;
+  size_t adoptedBlocks_ = 0;
   int64_t disposals_ = 0;
 };
 

@@ -15,6 +15,12 @@ class BusyYield {
     if (!enabled_ || ++count_ < every_) return false;
     return yield(stoppable);
   }
+  // As step, but looks now (at most once each yield period), for a loop
+  // that waits rather than counts.
+  bool look(bool stoppable = true) {
+    if (!enabled_) return false;
+    return yield(stoppable);
+  }
 
  private:
   bool yield(bool stoppable);

@@ -1,6 +1,7 @@
 // The file readers: each line is allocated once, at its exact length.
 #include "files/fileio.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/alloc.h"
@@ -11,13 +12,11 @@
 #include "files/busy.h"
 #include "files/filename.h"
 #include "files/filestamp.h"
+#include "files/split_read.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
 namespace {
-
-// What happens to the CR of a line that ended in CR LF.
-enum class LineCr { None, Text, SetAside };
 
 // Where the lines of a file go: between the text before and after the point
 // of line `at`, or before the header when the point is at the end of the
@@ -101,11 +100,18 @@ struct Splice {
   // without one means the file is no CR LF file, and each CR is text again.
   void give_back_crs() {
     if (!first) return;
-    for (Line* lp = first;; lp = lp->next) {
-      ++lp->used;
-      if (lp == last) break;
-    }
+    quern::give_back_crs(first, last);
     lastTextEnd = last->used;
+  }
+
+  // Links on the lines a second thread read (never the first line, never
+  // the last): they follow the lines added so far.
+  void append_chain(Line* chainFirst, Line* chainLast, int64_t n) {
+    chainFirst->prev = last;
+    last->next = chainFirst;
+    last = chainLast;
+    count += n;
+    lastTextEnd = chainLast->used;
   }
 
   // Where a position on the split line goes now that the file's lines
@@ -202,12 +208,17 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
 
   echo_message("Reading...");
   const int64_t limit = ed().files.lineLimit;
-  // The line store makes its next blocks ready while this loop fills one.
+  // A big file is read by two threads; otherwise the line store makes its
+  // next blocks ready while this loop fills one.
   struct Bulk {
     LineStore& store;
     ~Bulk() { store.end_bulk(); }
   } bulk{s.store};
-  s.store.begin_bulk(in.file_size());
+  SplitRead split;
+  if (!split.start(in, LineEnds{stripping, undecided}, limit, markTouched, s.store.guardLines))
+    s.store.begin_bulk(in.file_size());
+  ReadMarks marks;
+  marks.plan(0, in.file_size());
   BusyYield busy;
   int64_t count = 0;
   bool complete = false;
@@ -223,6 +234,34 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
       LineCr cr = !crlf ? LineCr::None : stripping ? LineCr::SetAside : LineCr::Text;
       if (!s.add(line, cr, false, markTouched)) break;
       ++count;
+      marks.see(in.read_so_far(), s.last, s.count);
+    } else if (status == FILE_EOF && in.at_stop()) {
+      // The first half is in: take the second thread's lines, then read
+      // what follows them (the text after the last LF), or, when that
+      // thread could not finish, the whole rest here.
+      if (!split.wait(busy)) {
+        echo_message("Quit.");
+        break;
+      }
+      if (split.ok() && split.count() > 0) {
+        LineEnds theirs = split.ends();
+        if (undecided && !theirs.undecided) {
+          undecided = stripping = false;
+          s.give_back_crs();
+        } else if (!stripping && theirs.stripping) {
+          give_back_crs(split.first(), split.last());
+        }
+        s.store.adopt(split.batch());
+        marks.marks.push_back({split.first(), s.count + 1});
+        for (const ReadMarks::Mark& m : split.marks().marks) marks.marks.push_back({m.line, s.count + m.number});
+        s.append_chain(split.first(), split.last(), split.count());
+        marks.next = UINT64_MAX;
+        count += split.count();
+      }
+      if (!in.resume_at(split.ok() ? split.end() : split.split())) {
+        echo_message("File read error");
+        break;
+      }
     } else if (status == FILE_EOF) {
       complete = s.add(line, LineCr::None, true, markTouched);
       break;
@@ -246,6 +285,11 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
   }
   int64_t added = s.count;
   s.finish(complete, markTouched);
+  // The numbers of a few lines read, when they start the buffer.
+  if (s.first && s.first == bp->headerLine->next) {
+    size_t n = std::min<size_t>(marks.marks.size(), LineIndex::ANCHORS - 1);
+    for (size_t i = 0; i < n; ++i) line_remember(bp, marks.marks[i].line, marks.marks[i].number);
+  }
   if (s.first) {
     wp->topLine = top == s.at || top == bp->headerLine ? s.first : top;
     wp->dotLine = s.first;

@@ -36,6 +36,19 @@ bool write_buffer_lines(SafeWriter& out, Buffer* bp, const TextRange* range, boo
   if (lp == header) return true;  // an empty buffer, or a region that starts at its end
   std::string_view eol = crlf ? "\r\n" : "\n";
   BusyYield busy;
+  if (!range) {
+    // The whole buffer: every line but the last with its end.
+    for (; lp != end; lp = lp->next) {
+      // Packed lines follow each other in memory: ask for what comes next
+      // before it is needed.
+      __builtin_prefetch(reinterpret_cast<const char*>(lp) + 4096);
+      if (!out.write_line(lp->text(), static_cast<size_t>(lp->used), eol)) return false;
+      if (touched && (lp->flags & LINE_TOUCHED)) touched->push_back(lp);
+      busy.step(false);
+    }
+    if (touched && (lp->flags & LINE_TOUCHED)) touched->push_back(lp);
+    return out.write(line_view(lp, 0, lp->used));
+  }
   for (;;) {
     int32_t from = range && lp == range->first ? std::min(range->firstOffset, lp->used) : 0;
     int32_t to = range && lp == range->last ? std::min(range->lastOffset, lp->used) : lp->used;

@@ -46,7 +46,7 @@ void LineReader::find_newlines() {
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && ownFd_) ::close(fd_);
 }
 
 int LineReader::open(std::string_view path) {
@@ -68,18 +68,52 @@ int LineReader::open(std::string_view path) {
   fd_ = fd;
   size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : BLOCK_MAX;
   fileSize_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  make_block(want);
+  return FILE_OK;
+}
+
+int LineReader::open_at(int fd, uint64_t start) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FILE_ERROR;
+  fd_ = fd;
+  ownFd_ = false;
+  positioned_ = true;
+  fileSize_ = static_cast<uint64_t>(st.st_size);
+  readSoFar_ = start;
+  make_block(fileSize_ > start ? static_cast<size_t>(fileSize_ - start) + 1 : BLOCK_MIN);
+  return FILE_OK;
+}
+
+bool LineReader::resume_at(uint64_t offset) {
+  if (fd_ < 0) return false;
+  if (!positioned_ && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = true;
+    return false;
+  }
+  readSoFar_ = offset;
+  stop_ = NO_STOP;
+  pos_ = end_ = 0;
+  eof_ = error_ = false;
+  pending_.clear();
+  return true;
+}
+
+void LineReader::make_block(size_t want) {
   capacity_ = std::clamp(want, BLOCK_MIN, BLOCK_MAX);
   size_t words = (capacity_ + STRETCH - 1) / STRETCH;
   block_.reset(new char[words * STRETCH]());
   // One word more than the block needs: next_newline may look at the word
   // just past the text.
   lfBits_.reset(new uint64_t[words + 1]());
-  return FILE_OK;
 }
 
 bool LineReader::fill() {
   for (;;) {
-    ssize_t got = ::read(fd_, block_.get(), capacity_);
+    size_t want = capacity_;
+    if (stop_ != NO_STOP) want = static_cast<size_t>(std::min<uint64_t>(want, stop_ > readSoFar_ ? stop_ - readSoFar_ : 0));
+    ssize_t got = want == 0 ? 0
+                  : positioned_ ? ::pread(fd_, block_.get(), want, static_cast<off_t>(readSoFar_))
+                                : ::read(fd_, block_.get(), want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error_ = true;

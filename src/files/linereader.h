@@ -32,8 +32,20 @@ class LineReader {
   // the text after the last LF, after which there is nothing more.
   // FILE_ERROR: a read error. FILE_LONG_LINE: the line is longer than
   // `limit`; `line` holds its first `limit` bytes. The view lasts until the next call.
+  // Reads a regular file that is already open (the descriptor stays the
+  // caller's) from byte `start` on, without moving the descriptor's offset,
+  // so that two readers can share one open file.
+  int open_at(int fd, uint64_t start);
   // Bytes of a regular file as it was opened; 0 for anything else.
   uint64_t file_size() const { return fileSize_; }
+  int fd() const { return fd_; }
+  // Reading stops at byte `offset` as if the file ended there (FILE_EOF),
+  // and at_stop() then says so; resume_at() goes on from any offset.
+  void stop_at(uint64_t offset) { stop_ = offset; }
+  bool at_stop() const { return eof_ && stop_ != NO_STOP && readSoFar_ >= stop_; }
+  bool resume_at(uint64_t offset);
+  // Bytes of the file read so far (from its start, whatever the reader began at).
+  uint64_t read_so_far() const { return readSoFar_; }
   int next(std::string_view& line, bool& crlf, int64_t limit) {
     // The common case inline: a line that ends inside the block.
     if (pos_ < end_ && !error_) {
@@ -53,6 +65,7 @@ class LineReader {
  private:
   int next_slow(std::string_view& line, bool& crlf, int64_t limit);
   bool fill();
+  void make_block(size_t want);
   // Where the next LF at or after `from` is in the block, or end_.
   size_t next_newline(size_t from) {
     uint64_t m = lfBits_[from >> 6] >> (from & 63);
@@ -64,7 +77,11 @@ class LineReader {
   // Marks the LFs of the block just read in lfBits_.
   void find_newlines();
 
+  static constexpr uint64_t NO_STOP = UINT64_MAX;
   int fd_ = -1;
+  bool ownFd_ = true;
+  bool positioned_ = false;  // pread at readSoFar_ rather than read
+  uint64_t stop_ = NO_STOP;
   std::unique_ptr<char[]> block_;
   size_t capacity_ = 0;
   size_t pos_ = 0;

@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/editor.h"
 #include "files/filename.h"
+#include "files/split_read.h"
 #include "minibuffer/echo.h"
 
 namespace quern {
@@ -21,6 +25,9 @@ constexpr size_t WRITE_BUFFER = size_t{1} << 20;
 // that the fsync at the end finds little left to wait for.
 constexpr uint64_t EARLY_WRITEBACK = uint64_t{8} << 20;
 constexpr int LINK_HOPS_MAX = 40;
+// A write that has grown this big goes on with a second thread handing the
+// buffers to the system while the next one is filled.
+constexpr uint64_t WRITE_BEHIND_MIN = uint64_t{4} << 20;
 
 bool write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -108,6 +115,89 @@ std::string resolve_link_target(std::string_view path) {
   return p;
 }
 
+// Writes bytes and, on a temporary file, starts writing the bytes so far to
+// the disk every few megabytes. Only a hint: the fsync in commit() is what
+// makes the file safe.
+static bool write_and_kick(int fd, bool inPlace, const char* p, size_t n, uint64_t& written, uint64_t& kicked) {
+  if (!write_all(fd, p, n)) return false;
+  written += n;
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (!inPlace && written - kicked >= EARLY_WRITEBACK) {
+    (void)::sync_file_range(fd, static_cast<off_t>(kicked), static_cast<off_t>(written - kicked),
+                            SYNC_FILE_RANGE_WRITE);
+    kicked = written;
+  }
+#endif
+  return true;
+}
+
+// One piece at a time: the writer hands a piece over, and waits for it to be
+// written before it hands over the next (or touches the piece again). Only
+// the system calls run on the second thread; failures are reported by the
+// editor's thread.
+class WriteBehind {
+ public:
+  WriteBehind(int fd, bool inPlace, uint64_t written, uint64_t kicked)
+      : fd_(fd), inPlace_(inPlace), written_(written), kicked_(kicked), thread_([this] { run(); }) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    signal_.notify_all();
+    thread_.join();
+  }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Waits until the piece handed over last is written; false once any failed.
+  bool settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    signal_.wait(lock, [this] { return !piece_; });
+    return ok_;
+  }
+  // After settle(): `p` must stay as it is until the next settle().
+  void hand(const char* p, size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      piece_ = p;
+      pieceBytes_ = n;
+    }
+    signal_.notify_all();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      signal_.wait(lock, [this] { return piece_ || stop_; });
+      if (!piece_) return;
+      const char* p = piece_;
+      size_t n = pieceBytes_;
+      bool going = ok_;
+      lock.unlock();
+      bool done = going && write_and_kick(fd_, inPlace_, p, n, written_, kicked_);
+      lock.lock();
+      ok_ = going && done;
+      piece_ = nullptr;
+      signal_.notify_all();
+    }
+  }
+
+  int fd_;
+  bool inPlace_;
+  uint64_t written_;  // only the second thread's
+  uint64_t kicked_;
+  std::mutex mutex_;
+  std::condition_variable signal_;
+  const char* piece_ = nullptr;
+  size_t pieceBytes_ = 0;
+  bool ok_ = true;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
+SafeWriter::SafeWriter() = default;
 SafeWriter::~SafeWriter() { abandon(); }
 
 bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
@@ -158,25 +248,44 @@ void SafeWriter::fail() {
   failed_ = true;
 }
 
-// Writes bytes to the file and, on a temporary file, starts writing the
-// bytes so far to the disk every few megabytes. Only a hint: the fsync in
-// commit() is what makes the file safe.
+// Writes bytes to the file, directly or, once a second thread writes
+// behind, through it (waiting until they are written).
 bool SafeWriter::write_out(const char* p, size_t n) {
-  if (injected_fault(target_, WriteStep::Write) || !write_all(fd_, p, n)) return false;
-  written_ += n;
-#ifdef SYNC_FILE_RANGE_WRITE
-  if (!inPlace_ && written_ - kicked_ >= EARLY_WRITEBACK) {
-    (void)::sync_file_range(fd_, static_cast<off_t>(kicked_), static_cast<off_t>(written_ - kicked_),
-                            SYNC_FILE_RANGE_WRITE);
-    kicked_ = written_;
+  if (injected_fault(target_, WriteStep::Write)) return false;
+  if (behind_) {
+    if (!behind_->settle()) return false;
+    behind_->hand(p, n);
+    return behind_->settle();
   }
-#endif
-  return true;
+  return write_and_kick(fd_, inPlace_, p, n, written_, kicked_);
+}
+
+// Waits for the second thread, if there is one, and lets it go.
+bool SafeWriter::settle_behind() {
+  if (!behind_) return true;
+  bool ok = behind_->settle();
+  behind_.reset();
+  spare_.reset();
+  return ok;
 }
 
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
-  bool ok = write_out(buf_.get(), used_);
+  bool ok;
+  if (!behind_ && written_ + used_ >= WRITE_BEHIND_MIN && second_processor()) {
+    behind_ = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
+    spare_.reset(new char[WRITE_BUFFER]);
+  }
+  if (behind_) {
+    // The full buffer is written behind while the spare one fills.
+    ok = !injected_fault(target_, WriteStep::Write) && behind_->settle();
+    if (ok) {
+      behind_->hand(buf_.get(), used_);
+      std::swap(buf_, spare_);
+    }
+  } else {
+    ok = write_out(buf_.get(), used_);
+  }
   used_ = 0;
   room_ = WRITE_BUFFER;
   if (!ok) fail();
@@ -204,6 +313,7 @@ bool SafeWriter::write_slow(std::string_view bytes) {
 bool SafeWriter::commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_ && flush_buffer();
+  if (!settle_behind()) ok = false;
   if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Sync) || ::fsync(fd_) != 0)) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
@@ -221,6 +331,7 @@ bool SafeWriter::commit() {
 }
 
 void SafeWriter::abandon() {
+  settle_behind();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!inPlace_ && !temp_.empty()) ::unlink(temp_.c_str());

@@ -20,9 +20,11 @@ std::string resolve_link_target(std::string_view path);
 // sides. False, with nothing changed, where the file system cannot.
 bool link_in_place(std::string_view existing, std::string_view path);
 
+class WriteBehind;  // hands full buffers to the system on a second thread
+
 class SafeWriter {
  public:
-  SafeWriter() = default;
+  SafeWriter();
   ~SafeWriter();  // abandons an unfinished write
   SafeWriter(const SafeWriter&) = delete;
   SafeWriter& operator=(const SafeWriter&) = delete;
@@ -47,6 +49,21 @@ class SafeWriter {
     }
     return write_slow(bytes);
   }
+  // A line's text and its end in one step: the common case of writing a
+  // buffer, inline.
+  bool write_line(const uint8_t* text, size_t n, std::string_view eol) {
+    size_t total = n + eol.size();
+    if (total <= room_ && fd_ >= 0 && !failed_) {
+      char* to = buf_.get() + used_;
+      std::memcpy(to, text, n);
+      to[n] = eol[0];
+      if (eol.size() > 1) to[n + 1] = eol[1];
+      used_ += total;
+      room_ -= total;
+      return true;
+    }
+    return write(std::string_view(reinterpret_cast<const char*>(text), n)) && write(eol);
+  }
   // Puts the file in place. False, with "Write I/O error!", when any step
   // failed: the target is then as it was before.
   bool commit();
@@ -58,6 +75,7 @@ class SafeWriter {
   bool write_slow(std::string_view bytes);
   bool flush_buffer();
   bool write_out(const char* p, size_t n);
+  bool settle_behind();
   void fail();
 
   int fd_ = -1;
@@ -67,6 +85,8 @@ class SafeWriter {
   std::string target_;
   std::string temp_;
   std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char[]> spare_;  // filled while buf_ is written behind
+  std::unique_ptr<WriteBehind> behind_;
   size_t used_ = 0;
   size_t room_ = 0;  // free bytes in buf_
   uint64_t written_ = 0;  // bytes handed to the system
