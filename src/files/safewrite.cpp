@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -26,18 +27,27 @@ constexpr size_t WRITE_BUFFER = size_t{1} << 20;
 constexpr uint64_t EARLY_WRITEBACK = uint64_t{8} << 20;
 constexpr int LINK_HOPS_MAX = 40;
 // A write that has grown this big goes on with a second thread handing the
-// buffers to the system while the next one is filled.
+// buffers to the system while the next one is filled, and, for a new file,
+// past the system's cache: the file's pages need not be found, cleared and
+// copied into first, which is most of the time of writing a big file on
+// some machines (virtual ones above all). Such writes must start, end and
+// lie in memory at multiples of this.
 constexpr uint64_t WRITE_BEHIND_MIN = uint64_t{4} << 20;
+constexpr size_t DIRECT_ALIGN = 4096;
 
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t done = ::write(fd, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
+WriteBytes new_write_buffer() { return WriteBytes(static_cast<char*>(std::aligned_alloc(DIRECT_ALIGN, WRITE_BUFFER))); }
+
+// Switches writing past the cache on or off; false where the file system cannot.
+bool set_direct(int fd, bool on) {
+#ifdef O_DIRECT
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0) return false;
+  return ::fcntl(fd, F_SETFL, on ? (fl | O_DIRECT) : (fl & ~O_DIRECT)) == 0;
+#else
+  (void)fd;
+  (void)on;
+  return false;
+#endif
 }
 
 // Tries names beside `target` that no file has until `make` (which creates
@@ -119,7 +129,19 @@ std::string resolve_link_target(std::string_view path) {
 // the disk every few megabytes. Only a hint: the fsync in commit() is what
 // makes the file safe.
 static bool write_and_kick(int fd, bool inPlace, const char* p, size_t n, uint64_t& written, uint64_t& kicked) {
-  if (!write_all(fd, p, n)) return false;
+  bool throughCache = false;
+  for (size_t done = 0; done < n;) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EINVAL && !throughCache) {
+      // A file system that took the switch past its cache but refuses such
+      // a write: the rest goes through the cache.
+      throughCache = true;
+      if (set_direct(fd, false)) continue;
+    }
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
   written += n;
 #ifdef SYNC_FILE_RANGE_WRITE
   if (!inPlace && written - kicked >= EARLY_WRITEBACK) {
@@ -197,6 +219,8 @@ class WriteBehind {
   std::thread thread_;  // last: starts once the rest is ready
 };
 
+void FreeBytes::operator()(char* p) const { std::free(p); }
+
 SafeWriter::SafeWriter() = default;
 SafeWriter::~SafeWriter() { abandon(); }
 
@@ -238,8 +262,15 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
     echo_message("Cannot open file [%s] for writing.", {shownName_});
     return false;
   }
-  buf_.reset(new char[WRITE_BUFFER]);
+  buf_ = new_write_buffer();
+  if (!buf_) {
+    abandon();
+    echo_message("Cannot open file [%s] for writing.", {shownName_});
+    return false;
+  }
   room_ = WRITE_BUFFER;
+  handed_ = 0;
+  direct_ = false;
   return true;
 }
 
@@ -269,25 +300,71 @@ bool SafeWriter::settle_behind() {
   return ok;
 }
 
+// From here on a second thread writes the full buffers, and a new file is
+// written past the cache: the bytes so far are made to end at an aligned
+// offset first.
+void SafeWriter::start_behind() {
+  WriteBytes spare = new_write_buffer();
+  if (!spare) return;
+  if (!inPlace_) {
+    size_t k = static_cast<size_t>((DIRECT_ALIGN - handed_ % DIRECT_ALIGN) % DIRECT_ALIGN);
+    if (k <= used_ && write_and_kick(fd_, inPlace_, buf_.get(), k, written_, kicked_)) {
+      handed_ += k;
+      used_ -= k;
+      std::memmove(buf_.get(), buf_.get() + k, used_);
+      room_ = WRITE_BUFFER - used_;
+      direct_ = set_direct(fd_, true);
+    }
+  }
+  spare_ = std::move(spare);
+  behind_ = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
+}
+
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
+  if (!behind_ && handed_ + used_ >= WRITE_BEHIND_MIN && second_processor()) start_behind();
   bool ok;
-  if (!behind_ && written_ + used_ >= WRITE_BEHIND_MIN && second_processor()) {
-    behind_ = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
-    spare_.reset(new char[WRITE_BUFFER]);
-  }
   if (behind_) {
-    // The full buffer is written behind while the spare one fills.
+    // The full buffer is written behind while the spare one fills; past the
+    // cache, a part of a page stays for the next buffer.
+    size_t n = used_;
+    size_t keep = direct_ ? n % DIRECT_ALIGN : 0;
+    n -= keep;
     ok = !injected_fault(target_, WriteStep::Write) && behind_->settle();
     if (ok) {
-      behind_->hand(buf_.get(), used_);
+      if (keep) std::memcpy(spare_.get(), buf_.get() + n, keep);
+      if (n) behind_->hand(buf_.get(), n);
+      handed_ += n;
       std::swap(buf_, spare_);
+      used_ = keep;
+    } else {
+      used_ = 0;
     }
   } else {
     ok = write_out(buf_.get(), used_);
+    handed_ += used_;
+    used_ = 0;
   }
-  used_ = 0;
-  room_ = WRITE_BUFFER;
+  room_ = WRITE_BUFFER - used_;
+  if (!ok) fail();
+  return ok;
+}
+
+// Every byte handed to the system, the second thread gone, the cache in
+// use again (for the last part of a page, written through it).
+bool SafeWriter::finish_writes() {
+  bool ok = !failed_ && flush_buffer();
+  if (!settle_behind()) ok = false;
+  if (direct_) {
+    direct_ = false;
+    if (!set_direct(fd_, false)) ok = false;
+    if (ok && used_ > 0) {
+      ok = write_out(buf_.get(), used_);
+      handed_ += used_;
+    }
+    used_ = 0;
+    room_ = WRITE_BUFFER;
+  }
   if (!ok) fail();
   return ok;
 }
@@ -296,11 +373,22 @@ bool SafeWriter::write_slow(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
   if (used_ + bytes.size() > WRITE_BUFFER) {
     if (!flush_buffer()) return false;
-    if (bytes.size() >= WRITE_BUFFER) {
+    if (direct_) {
+      // Past the cache only whole aligned buffers go out: a big piece goes
+      // through them.
+      while (bytes.size() > room_) {
+        std::memcpy(buf_.get() + used_, bytes.data(), room_);
+        bytes.remove_prefix(room_);
+        used_ = WRITE_BUFFER;
+        room_ = 0;
+        if (!flush_buffer()) return false;
+      }
+    } else if (bytes.size() >= WRITE_BUFFER) {
       if (!write_out(bytes.data(), bytes.size())) {
         fail();
         return false;
       }
+      handed_ += bytes.size();
       return true;
     }
   }
@@ -312,8 +400,7 @@ bool SafeWriter::write_slow(std::string_view bytes) {
 
 bool SafeWriter::commit() {
   if (fd_ < 0) return false;
-  bool ok = !failed_ && flush_buffer();
-  if (!settle_behind()) ok = false;
+  bool ok = finish_writes();
   if (ok && !inPlace_ && (injected_fault(target_, WriteStep::Sync) || ::fsync(fd_) != 0)) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;

@@ -22,6 +22,13 @@ bool link_in_place(std::string_view existing, std::string_view path);
 
 class WriteBehind;  // hands full buffers to the system on a second thread
 
+// Bytes of a write buffer: aligned to pages, as writes that bypass the
+// system's cache need them.
+struct FreeBytes {
+  void operator()(char* p) const;
+};
+using WriteBytes = std::unique_ptr<char[], FreeBytes>;
+
 class SafeWriter {
  public:
   SafeWriter();
@@ -76,6 +83,8 @@ class SafeWriter {
   bool flush_buffer();
   bool write_out(const char* p, size_t n);
   bool settle_behind();
+  void start_behind();
+  bool finish_writes();
   void fail();
 
   int fd_ = -1;
@@ -84,9 +93,11 @@ class SafeWriter {
   std::string shownName_;
   std::string target_;
   std::string temp_;
-  std::unique_ptr<char[]> buf_;
-  std::unique_ptr<char[]> spare_;  // filled while buf_ is written behind
+  WriteBytes buf_;
+  WriteBytes spare_;  // filled while buf_ is written behind
   std::unique_ptr<WriteBehind> behind_;
+  bool direct_ = false;    // the file is written past the system's cache
+  uint64_t handed_ = 0;    // bytes handed to the system or to the second thread, in order
   size_t used_ = 0;
   size_t room_ = 0;  // free bytes in buf_
   uint64_t written_ = 0;  // bytes handed to the system

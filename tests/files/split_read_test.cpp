@@ -68,6 +68,7 @@ TEST(SplitRead, EveryByteAndLineEndComesBack) {
       {"LF first half, CR LF second half", lfHalf + crlfHalf, false},
       {"one LF line first, CR LF after", "x\n" + crlf, false},
       {"a long line in the second half", lf + std::string(300000, 'L') + "\n" + lf.substr(0, 1000), false},
+      {"a 3 MB line among the last", lf + std::string(size_t{3} << 20, 'L') + "\n" + lf.substr(0, 4099), false},
       {"no line end after the middle", lf.substr(0, BIG / 2 - 100) + std::string(BIG / 2 + 100, 'M'), false},
   };
   for (bool guarded : {false, true}) {
