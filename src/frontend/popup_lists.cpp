@@ -24,18 +24,13 @@ bool name_below(const std::string& a, const std::string& b) {
   return a.compare(0, n, b, 0, n) < 0;
 }
 
-}  // namespace
-
-int buffer_popup() {
+// The buffers the popup offers, in its order; `count` gets every buffer.
+std::vector<Buffer*> offered_buffers(int& count) {
   std::vector<Buffer*> offered;
-  int count = 0;
+  count = 0;
   for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
     ++count;
     if (!(bp->flags & BF_TEMPORARY) && !(bp->stateFlags & BF_INTERNAL)) offered.push_back(bp);
-  }
-  if (count >= BUFFER_POPUP_LIMIT) {
-    message_box("Too many buffer names for popup; creating list buffer dialog.", false);
-    return win_list_buffers(FF_MENU, 1);
   }
   // Each time the smallest name left, the first one met among equals. (The
   // comparison is no ordering a sort may rely on: "a" equals both "ab" and
@@ -46,6 +41,25 @@ int buffer_popup() {
       if (name_below(offered[j]->name, offered[least]->name)) least = j;
     std::rotate(offered.begin() + static_cast<std::ptrdiff_t>(i), offered.begin() + static_cast<std::ptrdiff_t>(least),
                 offered.begin() + static_cast<std::ptrdiff_t>(least) + 1);
+  }
+  return offered;
+}
+
+}  // namespace
+
+int buffer_popup_choose(int index) {
+  int count = 0;
+  const std::vector<Buffer*> offered = offered_buffers(count);
+  if (index < 0 || index >= static_cast<int>(offered.size())) return FALSE;
+  return buffer_switch_here(offered[static_cast<size_t>(index)]);
+}
+
+int buffer_popup() {
+  int count = 0;
+  const std::vector<Buffer*> offered = offered_buffers(count);
+  if (count >= BUFFER_POPUP_LIMIT) {
+    message_box("Too many buffer names for popup; creating list buffer dialog.", false);
+    return win_list_buffers(FF_MENU, 1);
   }
   std::vector<std::string> items;
   for (Buffer* bp : offered) items.push_back(bp->name);
