@@ -233,7 +233,9 @@ void WinFrontEnd::serve_menu_choices() {
   for (int id : choices) menu_command(id);
   for (const FindRequest& r : requests) find_dialog_request(r);
   window_->grid()->setFocus();
-  queue_command(KEXTEND, "");  // a pass of the loop shows the result
+  // A pass of the loop shows the result; a command queued by the choice
+  // brings one anyway, and must find its own keys after it.
+  if (!input_pending()) queue_command(KEXTEND, "");
 }
 
 void WinFrontEnd::menu_bar_show(int style, const std::vector<MenuView>& menus) {
