@@ -1,6 +1,8 @@
 // The buffer popup and the bookmark popup of the toolbar: menus at the
 // pointer made from the buffer list and the bookmark table.
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/status.h"
 #include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
@@ -95,6 +98,36 @@ int bookmark_popup() {
   const int chosen = e.fe().popup_menu(items, false);
   if (chosen < 0 || chosen >= static_cast<int>(slots.size())) return TRUE;
   return goto_bookmark(FF_RAND, slots[static_cast<size_t>(chosen)]);
+}
+
+int name_bookmark() {
+  Editor& e = ed();
+  if (e.dispatch.macroDefining) {
+    message_box("Not inside macro definition.", false);
+    return FALSE;
+  }
+  std::string name;
+  const int status = read_string("Bookmark name: ", name, 128);
+  if (status == PROMPT_ABORTED) return ABORT;
+  if (status != PROMPT_ANSWERED || name.empty()) {
+    beep();
+    return FALSE;
+  }
+  auto& table = e.text.bookmarks;
+  if (!table) table = std::make_unique<std::array<PointRegister, 10>>();
+  // The first slot that is free or has this very name.
+  for (int k = 0; k < static_cast<int>(table->size()); ++k) {
+    PointRegister& r = (*table)[static_cast<size_t>(k)];
+    if (!r.name.empty() && r.name != name) continue;
+    r.name = name;
+    if (set_bookmark(FF_RAND, k) != TRUE) {
+      message_box("Can't set bookmark -no space.", false);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  message_box("Can't set bookmark -no space.", false);
+  return FALSE;
 }
 
 }  // namespace quern

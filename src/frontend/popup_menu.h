@@ -29,5 +29,8 @@ int buffer_popup();
 int buffer_popup_choose(int index);
 // The set bookmarks as a menu at the pointer; a choice goes to it.
 int bookmark_popup();
+// Asks for a bookmark's name and sets the bookmark of that name (a free
+// slot when it is new) to the dot: the toolbar's set-bookmark button.
+int name_bookmark();
 
 }  // namespace quern

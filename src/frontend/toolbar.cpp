@@ -221,6 +221,7 @@ int toolbar_press(int index) {
   }
   if (command == "switch-to-buffer") return buffer_popup();
   if (command == "goto-bookmark") return bookmark_popup();
+  if (command == "set-bookmark") return name_bookmark();
   if ((command == "search-forward" || command == "search-backward") && !e.search.pattern.empty()) {
     // Once there is a search string the button searches again at once.
     const int status = command == "search-forward" ? search_forward(FF_RAND, 1) : search_backward(FF_RAND, 1);
