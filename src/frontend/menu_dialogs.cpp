@@ -8,6 +8,8 @@
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "dispatch/macro.h"
+#include "display/window.h"
+#include "edit/motion.h"
 #include "display/window_states.h"
 #include "files/recover.h"
 #include "files/save.h"
@@ -15,6 +17,7 @@
 #include "files/filename.h"
 #include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
+#include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 #include "search/replace.h"
 #include "search/search_commands.h"
@@ -104,6 +107,27 @@ FileDialogRequest request_for(const FileItem& f) {
   return r;
 }
 
+// One search in the dialog's direction. A match that is empty where the dot
+// is would be found there again and again: the search then starts one
+// character further on.
+int find_step(bool backward) {
+  EditorWindow* wp = ed().text.curwp;
+  Line* const line = wp->dotLine;
+  const int32_t offset = wp->dotOffset;
+  auto search = [backward] { return backward ? search_backward(FF_RAND, 1) : search_forward(FF_RAND, 1); };
+  int status = search();
+  if (status != TRUE || wp->dotLine != line || wp->dotOffset != offset) return status;
+  if ((backward ? backward_char(FF_RAND, 1) : forward_char(FF_RAND, 1)) != TRUE) return FALSE;
+  status = search();
+  // Nothing further on: the dot stays where the dialog found it last.
+  if (status != TRUE) {
+    wp->dotLine = line;
+    wp->dotOffset = offset;
+    wp->flags |= WF_MOVE;
+  }
+  return status;
+}
+
 }  // namespace
 
 int menu_file_dialog(int id) {
@@ -138,15 +162,21 @@ int menu_file_dialog(int id) {
 int find_dialog_request(const FindRequest& request) {
   SearchState& s = ed().search;
   if (request.find.empty()) return FALSE;
+  // A new text starts a new search: the last match was of another one.
+  if (s.pattern != request.find) s.lastMatchLength = 0;
   s.pattern = request.find;
   s.replacement = request.replace;
-  if (request.kind == FindRequest::ReplaceAll) {
-    answers_begin({request.find, request.replace});
-    const int status = replace_string(FF_EVAL | FF_MENU, 1);
-    answers_end();
-    return status;
+  if (request.kind != FindRequest::FindNext) {
+    // The match Find Next found ends at the dot when it searched forward:
+    // the replacing starts where it begins.
+    EditorWindow* wp = ed().text.curwp;
+    const int64_t length = s.regexOverride ? s.lastMatchLength : static_cast<int64_t>(request.find.size());
+    if (!request.backward && length > 0 && wp->dotOffset >= length) wp->dotOffset -= static_cast<int32_t>(length);
+    if (request.kind == FindRequest::ReplaceAll) return replace_string(FF_RAND | FF_MENU, 0);
+    const int status = replace_string(FF_RAND | FF_MENU, 1);
+    if (status != TRUE) return status;
   }
-  const int status = request.backward ? search_backward(FF_RAND, 1) : search_forward(FF_RAND, 1);
+  const int status = find_step(request.backward);
   if (status != TRUE) beep();
   return status;
 }

@@ -284,3 +284,54 @@ TEST(MenuFileDialog, WithoutDialogsTheCommandAsksInTheEchoLine) {
 
 }  // namespace
 }  // namespace quern
+
+namespace quern {
+namespace {
+
+TEST(FindDialogRequest, FindNextAndReplaceAllUseTheSearchCode) {
+  test::TestEditor t;
+  t.editor().search.allBuffers = false;
+  t.load("|a cat, a cat\n");
+  FindRequest r;
+  r.find = "cat";
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(t.state(), "a cat|, a cat\n");
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(t.state(), "a cat, a cat|\n");
+  EXPECT_EQ(find_dialog_request(r), FALSE);
+  r.backward = true;
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(t.state(), "a cat, a |cat\n");
+  // Replace: the match found, then on to the next.
+  t.keys("M-<");
+  r.backward = false;
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  r.kind = FindRequest::Replace;
+  r.replace = "dog";
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(t.state(), "a dog, a cat|\n");
+  t.keys("M-<");
+  r.kind = FindRequest::ReplaceAll;
+  r.replace = "cow";
+  r.find = "a ";
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(t.text(), "cowdog, cowcat\n");
+}
+
+TEST(FindDialogRequest, AnEmptyMatchStepsOnEachTime) {
+  test::TestEditor t;
+  t.editor().search.allBuffers = false;
+  t.editor().search.regexOverride = true;
+  t.load("|abc\n");
+  FindRequest r;
+  r.find = "x*";
+  std::vector<std::string> states;
+  for (int i = 0; i < 3; ++i) {
+    find_dialog_request(r);
+    states.push_back(t.state());
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"a|bc\n", "ab|c\n", "abc|\n"}));
+}
+
+}  // namespace
+}  // namespace quern

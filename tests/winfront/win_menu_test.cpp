@@ -147,3 +147,37 @@ TEST(WinMenu, AnItemRunsItsCommandAndCheckMarksFollow) {
 
 }  // namespace
 }  // namespace quern
+
+#include "winfront/win_find.h"
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace quern {
+namespace {
+
+TEST(WinMenu, TheFindDialogFindsAndReplacesBetweenCommands) {
+  test::WinEditor w;
+  w.type("one two one");
+  w.type("\x01");  // C-a
+  w.editor().search.allBuffers = false;
+  EXPECT_EQ(menu_command(MID_REPLACE), TRUE);
+  FindDialog* dialog = w.fe().find_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  dialog->find_edit()->setText("one");
+  dialog->replace_edit()->setText("1");
+  dialog->find_next()->click();
+  serve(w);
+  EXPECT_EQ(w.editor().text.curwp->dotOffset, 3);
+  dialog->replace_button()->click();
+  serve(w);
+  EXPECT_EQ(w.grid().row_text(0).substr(0, 11), "1 two one  ");
+  EXPECT_EQ(w.editor().text.curwp->dotOffset, 9);
+  dialog->replace_all()->click();
+  serve(w);
+  EXPECT_EQ(w.grid().row_text(0).substr(0, 9), "1 two 1  ");
+}
+
+}  // namespace
+}  // namespace quern
