@@ -608,6 +608,7 @@ void WinFrontEnd::settings_changed() {
   window_->set_scroll_bars(s.scrollBars & 1, s.scrollBars & 2);
   grid->keyOptions.keypadMapped = s.keypadMapped;
   grid->set_caret_shape(static_cast<CaretShape>(std::clamp(s.caretShape, 1, 3)));
+  grid->set_caret_blink(s.caretBlink == 1);
   if (!s.fontFace.empty()) {
     QFont font(QString::fromStdString(s.fontFace));
     if (s.fontPoints > 0) font.setPointSize(s.fontPoints);

@@ -7,7 +7,9 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QKeyEvent>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolButton>
@@ -159,7 +161,31 @@ void GridWidget::set_caret_shape(CaretShape s) {
 void GridWidget::set_caret_shown(bool on) {
   if (on == caretShown_) return;
   caretShown_ = on;
+  blinkedOff_ = false;
+  if (blink_ && on) blink_->start();  // a fresh wait starts with the caret on
   mark_row(caretRow_);
+}
+
+void GridWidget::set_caret_blink(bool on) {
+  if (on == (blink_ != nullptr)) return;
+  blinkedOff_ = false;
+  if (!on) {
+    delete blink_;
+    blink_ = nullptr;
+  } else {
+    blink_ = new QTimer(this);
+    const int flash = QApplication::cursorFlashTime();
+    blink_->setInterval(flash > 0 ? flash / 2 : 500);
+    connect(blink_, &QTimer::timeout, [this] {
+      if (!caretShown_) return;
+      blinkedOff_ = !blinkedOff_;
+      mark_row(caretRow_);
+      flush();
+    });
+    blink_->start();
+  }
+  mark_row(caretRow_);
+  flush();
 }
 
 void GridWidget::paint_row(QPainter& p, int row) {
@@ -195,7 +221,7 @@ void GridWidget::paint_row(QPainter& p, int row) {
 
 void GridWidget::paint_caret(QPainter& p) {
   shownCaretRow_ = caretRow_;
-  if (!caretShown_ || !hasFocus()) return;
+  if (!caretShown_ || blinkedOff_ || !hasFocus()) return;
   const QRect cell(caretCol_ * cw_, caretRow_ * lh_, cw_, lh_);
   QRect r = cell;
   if (caretShape_ == CaretShape::Underbar) r = QRect(cell.left(), cell.bottom() + 1 - descent_, cw_, descent_);

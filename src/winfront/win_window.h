@@ -66,6 +66,9 @@ class GridWidget : public QWidget {
   // The caret shows only while the editor waits for a key.
   void set_caret_shown(bool on);
   bool caret_shown() const { return caretShown_; }
+  // The caret blinks (the system caret) or stays (the drawn cursor).
+  void set_caret_blink(bool on);
+  bool caret_blinks() const { return blink_ != nullptr; }
   bool left_held() const { return buttons_ & 1; }
   // A popup menu took the release of the buttons held.
   void forget_buttons() { buttons_ = 0; }
@@ -118,6 +121,8 @@ class GridWidget : public QWidget {
   CaretShape caretShape_ = CaretShape::Block;
   int buttons_ = 0;  // 1 left held, 2 right held
   bool caretShown_ = false;
+  class QTimer* blink_ = nullptr;  // while the caret blinks
+  bool blinkedOff_ = false;         // ... and is hidden for now
   bool activationArmed_ = false;    // the window was just activated
   QElapsedTimer activated_;
   bool swallowed_ = false;          // the buttons of a swallowed click

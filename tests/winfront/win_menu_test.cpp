@@ -143,6 +143,12 @@ TEST(WinMenu, AnItemRunsItsCommandAndCheckMarksFollow) {
   ASSERT_NE(vertical, nullptr);
   EXPECT_TRUE(vertical->isCheckable());
   EXPECT_FALSE(vertical->isChecked());
+  // Blinking Cursor switches the blinking caret on and off.
+  EXPECT_FALSE(w.grid().caret_blinks());
+  menu_command(MID_CARET);
+  EXPECT_TRUE(w.grid().caret_blinks());
+  menu_command(MID_CARET);
+  EXPECT_FALSE(w.grid().caret_blinks());
 }
 
 }  // namespace
