@@ -38,7 +38,8 @@ int toggle_style(int style) {
   return TRUE;
 }
 
-int settings_changed() {
+// The window follows the settings, and the check marks with it.
+int apply_settings() {
   ed().fe().settings_changed();
   rebuild_menu();
   return TRUE;
@@ -92,13 +93,13 @@ int fixed_command(int id) {
     case MID_TOOLBAR_HIDE: return hide_toolbar(FF_MENU, 1);
     case MID_CARET:
       s.caretBlink = s.caretBlink == 1 ? 0 : 1;
-      return settings_changed();
+      return apply_settings();
     case MID_BLOCK: case MID_UNDERBAR: case MID_IBEAM:
       s.caretShape = id - MID_CARET;
-      return settings_changed();
+      return apply_settings();
     case MID_VSCROLL: case MID_HSCROLL:
       s.scrollBars ^= id == MID_VSCROLL ? 1 : 2;
-      return settings_changed();
+      return apply_settings();
     case MID_REREAD: return reread_all_changed_files(FF_UNIV | FF_MENU, 4);
     case MID_DIRED: return win_dired(FF_MENU, 1);
     case MID_LIST_BUFFERS: return win_list_buffers(FF_MENU, 1);
