@@ -465,6 +465,9 @@ void command_loop_pass() {
   DispatchState& d = dsp();
   TextState& t = ed().text;
   d.keyEcho.clear();
+  // No key of a command is read yet: what a front end serves while the pass
+  // waits below (a menu choice, a toolbar press) sees the loop between commands.
+  d.keySeqCount = 0;
   if (d.echoState == 2) echo_clear();
   if (t.curbp != t.curwp->buffer) {
     echo_message("Internal Error! Window/buffer mismatch!");

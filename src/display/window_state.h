@@ -52,7 +52,7 @@ struct WindowSettings {
   int scrollBars = 1;          // bit 0 vertical, bit 1 horizontal
   int newUser = 1;             // 2 once the first-run greeting was shown
   int menuBar = 0;
-  int toolbar = 1;
+  int toolbar = 1;              // as read at start; whether it shows is the toolbar's own
   int caretBlink = -1;         // -1: the platform decides
   int cols = 80;               // the text area in characters
   int rows = 25;

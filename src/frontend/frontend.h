@@ -79,6 +79,42 @@ struct ToolbarButtonView {
   bool actOnPress = false;  // runs when pressed, not when released
 };
 
+// One item of a menu of the menu bar: a command or a fixed action under its
+// identifier, a separator, or a submenu of such items.
+struct MenuItemView {
+  std::string text;   // "&" marks the mnemonic
+  int id = 0;         // 0 for a separator or a submenu
+  bool separator = false;
+  bool checkable = false;
+  bool checked = false;
+  std::vector<MenuItemView> items;  // a submenu's items
+};
+
+// One menu of the bar: its title as the style shows it, and its items.
+struct MenuView {
+  std::string title;
+  char mnemonic = 0;  // the Alt key that opens it, 0 when the style has none
+  std::vector<MenuItemView> items;
+};
+
+// The window system's file chooser: open or save, its title, the filters
+// ("Name (*.a *.b)" each) and where it starts.
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::vector<std::string> filters;
+  std::string directory;
+  std::string name;  // the file name it starts with
+};
+
+// What the find dialog asks for.
+struct FindRequest {
+  enum Kind { FindNext, Replace, ReplaceAll } kind = FindNext;
+  std::string find;
+  std::string replace;
+  bool backward = false;
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -171,6 +207,17 @@ class FrontEnd {
   // shows `buttons` while `shown`, and goes away otherwise.
   virtual bool has_toolbar() const { return false; }
   virtual void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {}
+
+  // The menu bar, where there is one (has_menus): shows `menus`, or none
+  // when the list is empty; `style` is the style the editor keeps.
+  virtual void menu_bar_show(int style, const std::vector<MenuView>& menus) {}
+  // The file chooser: true with `path` when one was chosen.
+  virtual bool choose_file(const FileDialogRequest& request, std::string& path) { return false; }
+  // The modeless find (or replace) dialog: false where there is none. Its
+  // requests come back through find_dialog_request between commands.
+  virtual bool find_dialog_open(bool replace, bool backward, std::string_view find) { return false; }
+  // The about box: false where there is none.
+  virtual bool about_box() { return false; }
 };
 
 }  // namespace quern

@@ -143,6 +143,20 @@ int HeadlessFrontEnd::popup_menu(const std::vector<std::string>& items, bool rig
   return choice;
 }
 
+void HeadlessFrontEnd::menu_bar_show(int style, const std::vector<MenuView>& menus) {
+  menuStyle = style;
+  menuBar = menus;
+  ++menuBuilds;
+}
+
+bool HeadlessFrontEnd::choose_file(const FileDialogRequest& request, std::string& path) {
+  fileRequests.push_back(request);
+  if (fileChoices.empty()) return false;
+  path = fileChoices.front();
+  fileChoices.erase(fileChoices.begin());
+  return !path.empty();
+}
+
 void HeadlessFrontEnd::toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {
   toolbarShown = shown;
   toolbarButtons = shown ? buttons : std::vector<ToolbarButtonView>();

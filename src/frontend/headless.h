@@ -31,6 +31,10 @@ class HeadlessFrontEnd : public FrontEnd {
   int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
   bool has_toolbar() const override { return toolbarStrip; }
   void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) override;
+  bool has_menus() const override { return true; }
+  void menu_bar_show(int style, const std::vector<MenuView>& menus) override;
+  bool has_dialogs() const override { return dialogs; }
+  bool choose_file(const FileDialogRequest& request, std::string& path) override;
 
   void resize(int rows, int cols);
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
@@ -77,6 +81,15 @@ class HeadlessFrontEnd : public FrontEnd {
   bool toolbarStrip = false;
   bool toolbarShown = false;
   std::vector<ToolbarButtonView> toolbarButtons;
+  // The menu bar as last shown (empty: none) and its style.
+  std::vector<MenuView> menuBar;
+  int menuStyle = 0;
+  int menuBuilds = 0;
+  // File dialogs a test pretends to have: the requests made, and the scripted
+  // choices they take ("" or none left: cancelled).
+  bool dialogs = false;
+  std::vector<FileDialogRequest> fileRequests;
+  std::vector<std::string> fileChoices;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

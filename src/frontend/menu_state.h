@@ -1,6 +1,7 @@
 // The user's popup menu of commands and toolbar of command buttons, as the
 // core keeps them; the front ends only show them and report a choice.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace quern {
@@ -28,13 +29,20 @@ struct ToolbarState {
   bool custom = false;                 // else the whole catalogue is the toolbar
   std::vector<ToolbarButton> buttons;  // the custom definition
   int gap = -1;                        // group of the next added button, at least
-  bool shown = false;
-  bool applied = false;                // shown or hidden since the start
+  bool shown = false;                  // the one record of whether it shows
+};
+
+// The menu bar as last built: the names of the items that run a command,
+// by identifier from the first dynamic one.
+struct MenuBarState {
+  std::vector<std::string> dynamicNames;
+  int highestDynamic = 0;  // 0 while nothing was built
 };
 
 struct MenuState {
   PopupState popup;
   ToolbarState toolbar;
+  MenuBarState bar;
 };
 
 }  // namespace quern

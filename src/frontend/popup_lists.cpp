@@ -1,6 +1,8 @@
 // The buffer popup and the bookmark popup of the toolbar: menus at the
 // pointer made from the buffer list and the bookmark table.
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/status.h"
 #include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 
 namespace quern {
 namespace {
@@ -24,18 +27,13 @@ bool name_below(const std::string& a, const std::string& b) {
   return a.compare(0, n, b, 0, n) < 0;
 }
 
-}  // namespace
-
-int buffer_popup() {
+// The buffers the popup offers, in its order; `count` gets every buffer.
+std::vector<Buffer*> offered_buffers(int& count) {
   std::vector<Buffer*> offered;
-  int count = 0;
+  count = 0;
   for (Buffer* bp = ed().text.bheadp; bp; bp = bp->next) {
     ++count;
     if (!(bp->flags & BF_TEMPORARY) && !(bp->stateFlags & BF_INTERNAL)) offered.push_back(bp);
-  }
-  if (count >= BUFFER_POPUP_LIMIT) {
-    message_box("Too many buffer names for popup; creating list buffer dialog.", false);
-    return win_list_buffers(FF_MENU, 1);
   }
   // Each time the smallest name left, the first one met among equals. (The
   // comparison is no ordering a sort may rely on: "a" equals both "ab" and
@@ -46,6 +44,25 @@ int buffer_popup() {
       if (name_below(offered[j]->name, offered[least]->name)) least = j;
     std::rotate(offered.begin() + static_cast<std::ptrdiff_t>(i), offered.begin() + static_cast<std::ptrdiff_t>(least),
                 offered.begin() + static_cast<std::ptrdiff_t>(least) + 1);
+  }
+  return offered;
+}
+
+}  // namespace
+
+int buffer_popup_choose(int index) {
+  int count = 0;
+  const std::vector<Buffer*> offered = offered_buffers(count);
+  if (index < 0 || index >= static_cast<int>(offered.size())) return FALSE;
+  return buffer_switch_here(offered[static_cast<size_t>(index)]);
+}
+
+int buffer_popup() {
+  int count = 0;
+  const std::vector<Buffer*> offered = offered_buffers(count);
+  if (count >= BUFFER_POPUP_LIMIT) {
+    message_box("Too many buffer names for popup; creating list buffer dialog.", false);
+    return win_list_buffers(FF_MENU, 1);
   }
   std::vector<std::string> items;
   for (Buffer* bp : offered) items.push_back(bp->name);
@@ -81,6 +98,36 @@ int bookmark_popup() {
   const int chosen = e.fe().popup_menu(items, false);
   if (chosen < 0 || chosen >= static_cast<int>(slots.size())) return TRUE;
   return goto_bookmark(FF_RAND, slots[static_cast<size_t>(chosen)]);
+}
+
+int name_bookmark() {
+  Editor& e = ed();
+  if (e.dispatch.macroDefining) {
+    message_box("Not inside macro definition.", false);
+    return FALSE;
+  }
+  std::string name;
+  const int status = read_string("Bookmark name: ", name, 128);
+  if (status == PROMPT_ABORTED) return ABORT;
+  if (status != PROMPT_ANSWERED || name.empty()) {
+    beep();
+    return FALSE;
+  }
+  auto& table = e.text.bookmarks;
+  if (!table) table = std::make_unique<std::array<PointRegister, 10>>();
+  // The first slot that is free or has this very name.
+  for (int k = 0; k < static_cast<int>(table->size()); ++k) {
+    PointRegister& r = (*table)[static_cast<size_t>(k)];
+    if (!r.name.empty() && r.name != name) continue;
+    r.name = name;
+    if (set_bookmark(FF_RAND, k) != TRUE) {
+      message_box("Can't set bookmark -no space.", false);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  message_box("Can't set bookmark -no space.", false);
+  return FALSE;
 }
 
 }  // namespace quern

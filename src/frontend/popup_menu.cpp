@@ -80,12 +80,17 @@ int popup_menu(int flags, int n) {
   e.fe().flush();
   const int chosen = e.fe().popup_menu(items, p.button == PopupButton::Right);
   if (chosen < 0) return TRUE;
-  if (chosen >= static_cast<int>(p.entries.size()) || p.entries[static_cast<size_t>(chosen)] == POPUP_SEPARATOR) {
+  return popup_choose(chosen);
+}
+
+int popup_choose(int slot) {
+  const PopupState& p = popup_state();
+  if (slot < 0 || slot >= static_cast<int>(p.entries.size()) || p.entries[static_cast<size_t>(slot)] == POPUP_SEPARATOR) {
     beep();
-    echo_message("Internal error from popup %d!", {chosen});
+    echo_message("Internal error from popup %d!", {slot});
     return FALSE;
   }
-  queue_command_first(KEXTENDMENU, command_label(p.entries[static_cast<size_t>(chosen)]));
+  queue_command_first(KEXTENDMENU, command_label(p.entries[static_cast<size_t>(slot)]));
   return TRUE;
 }
 

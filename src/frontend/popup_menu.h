@@ -20,9 +20,17 @@ PopupState& popup_state();
 // The items the popup menu shows: command names, "" for a separator.
 std::vector<std::string> popup_items();
 
+// Runs the popup's entry `slot` as the command chosen from the menu.
+int popup_choose(int slot);
+
 // The buffers as a menu at the pointer; a choice switches to that buffer.
 int buffer_popup();
+// Switches to the buffer the buffer popup offers as item `index`.
+int buffer_popup_choose(int index);
 // The set bookmarks as a menu at the pointer; a choice goes to it.
 int bookmark_popup();
+// Asks for a bookmark's name and sets the bookmark of that name (a free
+// slot when it is new) to the dot: the toolbar's set-bookmark button.
+int name_bookmark();
 
 }  // namespace quern

@@ -9,6 +9,7 @@
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
 #include "frontend/input_queue.h"
+#include "frontend/menu_bar.h"
 #include "frontend/menu_common.h"
 #include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
@@ -73,13 +74,15 @@ int catalogue_entry(int index) {
 }
 
 void show_now() {
-  ToolbarState& t = tb();
-  t.applied = true;
+  const ToolbarState& t = tb();
   ed().fe().toolbar_show(t.shown, t.shown ? toolbar_views() : std::vector<ToolbarButtonView>());
+  // The menu's check mark follows, once there is a menu.
+  if (ed().menus.bar.highestDynamic != 0) rebuild_menu();
 }
 
 // Shows the toolbar as it is defined now. A script does not show it while
-// the settings keep it off (a saved definition ends by showing it).
+// the settings read at start kept it off (a saved definition ends by
+// showing it).
 void show(int flags) {
   ToolbarState& t = tb();
   t.shown = !(flags & FF_EVAL) || ed().window.toolbar != 0;
@@ -205,7 +208,7 @@ void toolbar_start() {
   show_now();
 }
 
-int toolbar_setting() { return tb().applied ? (tb().shown ? 1 : 0) : ed().window.toolbar; }
+int toolbar_setting() { return tb().shown ? 1 : 0; }
 
 int toolbar_press(int index) {
   Editor& e = ed();
@@ -218,6 +221,7 @@ int toolbar_press(int index) {
   }
   if (command == "switch-to-buffer") return buffer_popup();
   if (command == "goto-bookmark") return bookmark_popup();
+  if (command == "set-bookmark") return name_bookmark();
   if ((command == "search-forward" || command == "search-backward") && !e.search.pattern.empty()) {
     // Once there is a search string the button searches again at once.
     const int status = command == "search-forward" ? search_forward(FF_RAND, 1) : search_backward(FF_RAND, 1);

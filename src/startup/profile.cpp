@@ -45,7 +45,7 @@ constexpr IntKey kIntKeys[] = {
     {"charset", &WindowSettings::fontCharset, 0, 255},
     {"pitch", &WindowSettings::fontPitch, 0, 255},
     {"slant", &WindowSettings::fontSlant, 0, 255},
-    {"menubar", &WindowSettings::menuBar, 0, 3},
+    {"menubar", &WindowSettings::menuBar, -1, 1},
     {"toolbar", &WindowSettings::toolbar, 0, 1},
     {"cursor", &WindowSettings::caretBlink, -1, 1},
     {"cursor2", &WindowSettings::caretShape, 1, 3},

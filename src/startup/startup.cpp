@@ -14,6 +14,7 @@
 #include "files/filename.h"
 #include "files/visit.h"
 #include "frontend/input_queue.h"
+#include "frontend/menu_bar.h"
 #include "frontend/toolbar.h"
 #include "minibuffer/echo.h"
 #include "startup/environment.h"
@@ -66,6 +67,7 @@ void startup_begin(const std::vector<std::string>& words) {
   editor_variables();
   load_settings();
   toolbar_start();
+  menu_start();
   if (auto path = find_startup_file(s.homeDir, s.programDir)) load_and_eval_file(*path);
 
   for (size_t i = 0; i < words.size(); ++i) {

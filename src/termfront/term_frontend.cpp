@@ -18,6 +18,7 @@
 #include "external/spawn.h"
 #include "frontend/input_queue.h"
 #include "termfront/term_menu.h"
+#include "frontend/menu_bar.h"
 #include "termfront/term_screen.h"
 #include "termfront/term_signals.h"
 
@@ -277,9 +278,25 @@ bool TermFrontEnd::pump(int timeout_ms, bool watches, std::vector<TermEvent>& ev
   }
 }
 
+namespace {
+
+// True while the command loop waits for the first key of a command.
+bool between_commands() {
+  if (!has_editor()) return false;
+  const Editor& e = ed();
+  return e.text.startupFinished && e.dispatch.keySeqCount == 0 && !e.dispatch.promptActive &&
+         !e.dispatch.isearchRunning && !e.echo.modalBoxUp && !e.dispatch.pushedBack;
+}
+
+}  // namespace
+
 bool TermFrontEnd::dispatch(const TermEvent& e) {
   switch (e.kind) {
     case TermEvent::Kind::Key:
+      if (e.code == KEY_F1 + 9 && between_commands()) {
+        menu_bar();
+        return true;
+      }
       queue_key(e.code);
       return true;
     case TermEvent::Kind::Command:
@@ -438,7 +455,8 @@ int TermFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBu
   if (menu.selected() < 0) return -1;
   int saved = -1;  // the first row kept aside
   int savedCount = 0;
-  auto draw = [&] {
+  auto draw = [&](bool afresh) {
+    if (afresh) saved = -1;  // the glass is blank now; the editor repaints it all
     menu.place(rows(), cols(), caret_row_, caret_col_);
     const std::vector<std::vector<Cell>> box = menu.cells();
     if (saved != menu.top() || savedCount != static_cast<int>(box.size())) {
@@ -450,7 +468,14 @@ int TermFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBu
     for (size_t i = 0; i < box.size(); ++i) screen_->draw(menu.top() + static_cast<int>(i), menu.left(), box[i]);
     screen_->show(caret_row_, caret_col_);
   };
-  draw();
+  const int result = menu_loop(draw, [&menu](int key) { return menu.feed(key); });
+  if (saved >= 0) screen_->restore_rows();
+  flush();
+  return result >= 0 ? result : -1;
+}
+
+int TermFrontEnd::menu_loop(const std::function<void(bool afresh)>& draw, const std::function<int(int key)>& feed) {
+  draw(false);
   int result = TextMenu::KEEP;
   std::vector<TermEvent> events;
   while (result == TextMenu::KEEP) {
@@ -465,25 +490,48 @@ int TermFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBu
       backlog_.insert(backlog_.end(), events.begin(), events.end());
       if (resized_) {
         resized_ = false;
-        saved = -1;  // the glass is blank now; the editor repaints it all
         if (on_resize) on_resize();
-        draw();
+        draw(true);
       }
     }
     while (!backlog_.empty() && result == TextMenu::KEEP) {
       const TermEvent e = std::move(backlog_.front());
       backlog_.pop_front();
       if (e.kind == TermEvent::Kind::Key) {
-        result = menu.feed(e.code);
-        if (result == TextMenu::KEEP) draw();
+        result = feed(e.code);
+        if (result == TextMenu::KEEP) draw(false);
       } else if (e.kind == TermEvent::Kind::FocusIn || e.kind == TermEvent::Kind::FocusOut) {
         dispatch(e);
       }
     }
   }
-  if (saved >= 0) screen_->restore_rows();
+  return result;
+}
+
+// F10 between commands: the menu bar as text; a choice is served as the
+// window serves a chosen menu item.
+void TermFrontEnd::menu_bar() {
+  TextMenuBar bar(menu_bar_view(MENU_STYLE_PLAIN));
+  bool saved = false;
+  auto draw = [&](bool afresh) {
+    if (saved && !afresh) screen_->restore_rows();
+    const int last = std::max(1, rows() - 1);  // the echo row stays
+    screen_->save_rows(0, last);
+    saved = true;
+    screen_->draw(0, 0, bar.title_row(cols()));
+    TextMenu& menu = bar.menu();
+    menu.place(last + 1, cols(), 0, bar.title_column());
+    const std::vector<std::vector<Cell>> box = menu.cells();
+    for (size_t i = 0; i < box.size(); ++i) screen_->draw(menu.top() + static_cast<int>(i), menu.left(), box[i]);
+    screen_->show(caret_row_, caret_col_);
+  };
+  const int id = menu_loop(draw, [&bar](int key) { return bar.feed(key); });
+  if (saved) screen_->restore_rows();
   flush();
-  return result >= 0 ? result : -1;
+  if (id > 0) menu_command(id);
+  // A pass of the loop shows the result; a command queued by the choice
+  // brings one anyway, and must find its own keys after it.
+  if (!input_pending()) queue_command(KEXTEND, "");
 }
 
 }  // namespace quern

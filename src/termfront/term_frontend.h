@@ -82,6 +82,10 @@ class TermFrontEnd : public FrontEnd {
   void apply_resize();
   // Hands one event to the editor; true when it queued input.
   bool dispatch(const TermEvent& e);
+  // Runs a text menu: `draw` shows it (afresh after the screen was cleared),
+  // `feed` takes each key; returns what `feed` returned last.
+  int menu_loop(const std::function<void(bool afresh)>& draw, const std::function<int(int key)>& feed);
+  void menu_bar();
   void type_paste(std::string_view text);
   // Serves a SIGHUP or SIGTERM that came; returns only when none came.
   void serve_termination();

@@ -116,4 +116,87 @@ std::vector<std::vector<Cell>> TextMenu::cells() const {
   return out;
 }
 
+namespace {
+
+// A label without its mnemonic marks.
+std::string plain(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string label_of(const MenuItemView& item, const std::string& prefix) {
+  std::string label = prefix + plain(item.text);
+  if (item.checkable) label += item.checked ? " [x]" : " [ ]";
+  return label;
+}
+
+}  // namespace
+
+TextMenuBar::TextMenuBar(const std::vector<MenuView>& menus) {
+  for (const MenuView& m : menus) {
+    titles_.push_back(plain(m.title));
+    std::vector<std::string> labels;
+    std::vector<int> ids;
+    auto add = [&](std::string label, int id) {
+      labels.push_back(std::move(label));
+      ids.push_back(id);
+    };
+    for (const MenuItemView& item : m.items) {
+      if (item.separator) {
+        add("", 0);
+      } else if (!item.items.empty()) {
+        if (!labels.empty() && !labels.back().empty()) add("", 0);
+        for (const MenuItemView& sub : item.items)
+          sub.separator ? add("", 0) : add(label_of(sub, plain(item.text) + " > "), sub.id);
+      } else {
+        add(label_of(item, ""), item.id);
+      }
+    }
+    labels_.push_back(std::move(labels));
+    ids_.push_back(std::move(ids));
+  }
+  open(0);
+}
+
+void TextMenuBar::open(int index) {
+  const int n = static_cast<int>(titles_.size());
+  current_ = n > 0 ? (index % n + n) % n : 0;
+  menu_.emplace(n > 0 ? labels_[static_cast<size_t>(current_)] : std::vector<std::string>{});
+}
+
+int TextMenuBar::feed(int key) {
+  if (titles_.empty()) return CANCEL;
+  switch (key) {
+    case KEY_LEFT: case CTRL('B'): open(current_ - 1); return KEEP;
+    case KEY_RIGHT: case CTRL('F'): open(current_ + 1); return KEEP;
+    default: break;
+  }
+  const int chosen = menu_->feed(key);
+  if (chosen < 0) return chosen;
+  return ids_[static_cast<size_t>(current_)][static_cast<size_t>(chosen)];
+}
+
+int TextMenuBar::title_column() const {
+  int col = 0;
+  for (int i = 0; i < current_; ++i) col += static_cast<int>(titles_[static_cast<size_t>(i)].size()) + 2;
+  return col;
+}
+
+std::vector<Cell> TextMenuBar::title_row(int cols) const {
+  std::vector<Cell> row;
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    const int colour = static_cast<int>(i) == current_ ? COLOR_SELECT : COLOR_MODE;
+    row.emplace_back(' ', colour);
+    text_cells(titles_[i], colour, 0, 1000, row);
+    row.emplace_back(' ', colour);
+  }
+  while (static_cast<int>(row.size()) < cols) row.emplace_back(' ', COLOR_MODE);
+  if (static_cast<int>(row.size()) > cols) row.resize(static_cast<size_t>(std::max(cols, 0)));
+  return row;
+}
+
 }  // namespace quern

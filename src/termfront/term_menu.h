@@ -3,6 +3,7 @@
 // that letter, Enter chooses, C-g or ESC cancels. Plain code: the tests
 // drive it with key codes and read the cells back.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,37 @@ class TextMenu {
   int width_ = 0;     // the label width inside the frame
   int top_ = 0;
   int left_ = 0;
+};
+
+// The menu bar as text: a row of titles at the top of the screen and the
+// items of the open menu in a box below its title. Left and Right (or C-b
+// and C-f) open the neighbouring menu; the rest is the box's. Submenus are
+// laid out flat after a separator, their items named "Title > item".
+class TextMenuBar {
+ public:
+  static constexpr int KEEP = TextMenu::KEEP;
+  static constexpr int CANCEL = TextMenu::CANCEL;
+
+  explicit TextMenuBar(const std::vector<MenuView>& menus);
+
+  // Takes one key: KEEP, CANCEL, or the identifier of the item chosen.
+  int feed(int key);
+  int current() const { return current_; }
+  // The title row for a screen `cols` wide, the open title highlighted.
+  std::vector<Cell> title_row(int cols) const;
+  // The column where the open title starts.
+  int title_column() const;
+  TextMenu& menu() { return *menu_; }
+  const TextMenu& menu() const { return *menu_; }
+
+ private:
+  void open(int index);
+
+  std::vector<std::string> titles_;
+  std::vector<std::vector<std::string>> labels_;
+  std::vector<std::vector<int>> ids_;
+  int current_ = 0;
+  std::optional<TextMenu> menu_;
 };
 
 }  // namespace quern

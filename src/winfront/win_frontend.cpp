@@ -29,8 +29,10 @@
 #include "frontend/display_probe.h"
 #include "frontend/input_queue.h"
 #include "minibuffer/echo.h"
+#include "frontend/menu_bar.h"
 #include "frontend/toolbar.h"
 #include "winfront/win_buffer_list.h"
+#include "winfront/win_find.h"
 #include "winfront/win_print.h"
 #include "winfront/win_toolbar.h"
 #include "winfront/win_window.h"
@@ -110,6 +112,14 @@ std::unique_ptr<WinFrontEnd> WinFrontEnd::open(std::string& error, int rows, int
   w.toolbar()->on_press = [self](int index) {
     self->toolbarPresses_.push_back(index);
     self->woken_ = true;
+  };
+  w.on_menu = [self](int id) {
+    self->menuChoices_.push_back(id);
+    self->woken_ = true;
+  };
+  w.grid()->sink.menu_mnemonics = [] {
+    return has_editor() && ed().window.menuBar == MENU_STYLE_WINDOW && !ed().dispatch.promptActive &&
+           !ed().dispatch.isearchRunning;
   };
   w.on_close = [] {
     if (ed().echo.modalBoxUp) return;
@@ -215,6 +225,23 @@ void WinFrontEnd::serve_toolbar_presses() {
   queue_command(KEXTEND, "");  // a pass of the loop shows the result
 }
 
+void WinFrontEnd::serve_menu_choices() {
+  std::vector<int> choices;
+  choices.swap(menuChoices_);
+  std::vector<FindRequest> requests;
+  requests.swap(findRequests_);
+  for (int id : choices) menu_command(id);
+  for (const FindRequest& r : requests) find_dialog_request(r);
+  window_->grid()->setFocus();
+  // A pass of the loop shows the result; a command queued by the choice
+  // brings one anyway, and must find its own keys after it.
+  if (!input_pending()) queue_command(KEXTEND, "");
+}
+
+void WinFrontEnd::menu_bar_show(int style, const std::vector<MenuView>& menus) {
+  window_->set_menu_bar(style, menus);
+}
+
 void WinFrontEnd::toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) {
   window_->set_toolbar(shown, buttons);
 }
@@ -242,6 +269,8 @@ int WinFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBut
 
 WinFrontEnd::~WinFrontEnd() {
   delete listDialog_;
+  delete findDialog_;
+  delete about_;
   if (printOptions_) {
     // Its `destroyed` handler reaches into this object, which is going.
     QObject::disconnect(printOptions_, nullptr, nullptr, nullptr);
@@ -451,6 +480,8 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
   if (!dropped_.empty() && timeout_ms != 0 && has_editor() && between_commands()) visit_dropped();
   if (!listActions_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_list_actions();
   if (!toolbarPresses_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_toolbar_presses();
+  if ((!menuChoices_.empty() || !findRequests_.empty()) && timeout_ms != 0 && has_editor() && between_commands())
+    serve_menu_choices();
   return true;
 }
 
@@ -574,8 +605,10 @@ void WinFrontEnd::settings_changed() {
   GridWidget* grid = window_->grid();
   for (int i = 0; i < UC_COUNT; ++i) grid->set_colour(i, from_colorref(s.colours[i]));
   window_->toolbar()->set_colours(grid->colour(WC_WINDOW), grid->colour(WC_TEXT));
+  window_->set_scroll_bars(s.scrollBars & 1, s.scrollBars & 2);
   grid->keyOptions.keypadMapped = s.keypadMapped;
   grid->set_caret_shape(static_cast<CaretShape>(std::clamp(s.caretShape, 1, 3)));
+  grid->set_caret_blink(s.caretBlink == 1);
   if (!s.fontFace.empty()) {
     QFont font(QString::fromStdString(s.fontFace));
     if (s.fontPoints > 0) font.setPointSize(s.fontPoints);

@@ -13,6 +13,7 @@
 class QWidget;
 class QSocketNotifier;
 class QTimer;
+class QMessageBox;
 
 namespace quern {
 
@@ -68,6 +69,13 @@ class WinFrontEnd : public FrontEnd {
   int popup_menu(const std::vector<std::string>& items, bool rightButton) override;
   bool has_toolbar() const override { return true; }
   void toolbar_show(bool shown, const std::vector<ToolbarButtonView>& buttons) override;
+  bool has_menus() const override { return true; }
+  void menu_bar_show(int style, const std::vector<MenuView>& menus) override;
+  bool choose_file(const FileDialogRequest& request, std::string& path) override;
+  bool find_dialog_open(bool replace, bool backward, std::string_view find) override;
+  bool about_box() override;
+  // The find dialog while it is open (for tests).
+  class FindDialog* find_dialog() { return findDialog_; }
   // The dialog, while it is open (for tests).
   class BufferListDialog* buffer_list_dialog() { return listDialog_; }
 
@@ -116,6 +124,11 @@ class WinFrontEnd : public FrontEnd {
   std::vector<ListAction> listActions_;  // pressed buttons, served between commands
   std::vector<int> toolbarPresses_;  // pressed buttons, served between commands
   void serve_toolbar_presses();
+  std::vector<int> menuChoices_;  // chosen menu items, served between commands
+  std::vector<FindRequest> findRequests_;  // the find dialog's, likewise
+  void serve_menu_choices();
+  class FindDialog* findDialog_ = nullptr;
+  QMessageBox* about_ = nullptr;
   bool woken_ = false;  // a watched descriptor was served during the wait
   bool titleStale_ = false;  // minimised or restored since the title was made
   QTimer* autoScroll_ = nullptr;  // owned by the window

@@ -7,11 +7,17 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QKeyEvent>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 
 #include "frontend/frontend.h"
+#include "winfront/win_menu.h"
 #include "winfront/win_toolbar.h"
 
 namespace quern {
@@ -155,7 +161,31 @@ void GridWidget::set_caret_shape(CaretShape s) {
 void GridWidget::set_caret_shown(bool on) {
   if (on == caretShown_) return;
   caretShown_ = on;
+  blinkedOff_ = false;
+  if (blink_ && on) blink_->start();  // a fresh wait starts with the caret on
   mark_row(caretRow_);
+}
+
+void GridWidget::set_caret_blink(bool on) {
+  if (on == (blink_ != nullptr)) return;
+  blinkedOff_ = false;
+  if (!on) {
+    delete blink_;
+    blink_ = nullptr;
+  } else {
+    blink_ = new QTimer(this);
+    const int flash = QApplication::cursorFlashTime();
+    blink_->setInterval(flash > 0 ? flash / 2 : 500);
+    connect(blink_, &QTimer::timeout, [this] {
+      if (!caretShown_) return;
+      blinkedOff_ = !blinkedOff_;
+      mark_row(caretRow_);
+      flush();
+    });
+    blink_->start();
+  }
+  mark_row(caretRow_);
+  flush();
 }
 
 void GridWidget::paint_row(QPainter& p, int row) {
@@ -191,7 +221,7 @@ void GridWidget::paint_row(QPainter& p, int row) {
 
 void GridWidget::paint_caret(QPainter& p) {
   shownCaretRow_ = caretRow_;
-  if (!caretShown_ || !hasFocus()) return;
+  if (!caretShown_ || blinkedOff_ || !hasFocus()) return;
   const QRect cell(caretCol_ * cw_, caretRow_ * lh_, cw_, lh_);
   QRect r = cell;
   if (caretShape_ == CaretShape::Underbar) r = QRect(cell.left(), cell.bottom() + 1 - descent_, cw_, descent_);
@@ -227,6 +257,19 @@ void GridWidget::keyPressEvent(QKeyEvent* e) {
   }
   if (sink.key) sink.key(t);
   e->accept();
+}
+
+bool GridWidget::event(QEvent* e) {
+  // Before a key can open a menu through its mnemonic, the grid may claim
+  // it: an Alt+key goes to the editor unless menus take mnemonics now.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->modifiers() & Qt::AltModifier) && !(sink.menu_mnemonics && sink.menu_mnemonics())) {
+      e->accept();
+      return true;
+    }
+  }
+  return QWidget::event(e);
 }
 
 void GridWidget::focusInEvent(QFocusEvent* e) {
@@ -351,6 +394,20 @@ MainWindow::MainWindow() {
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   toolbar_ = new ToolbarStrip(this);
   toolbar_->hide();
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setNativeMenuBar(false);
+  menuBar_->hide();
+  windowMenu_ = new QMenu(this);
+  menuBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(menuBar_, &QWidget::customContextMenuRequested,
+                   [this](QPoint p) { open_window_menu(menuBar_->mapToGlobal(p)); });
+  corner_ = new QToolButton(this);
+  corner_->setText(QString::fromUtf8("\u2261"));
+  corner_->setToolTip("Window menu");
+  corner_->setFocusPolicy(Qt::NoFocus);
+  corner_->setAutoRaise(true);
+  QObject::connect(corner_, &QToolButton::clicked,
+                   [this] { open_window_menu(corner_->mapToGlobal(QPoint(0, corner_->height()))); });
   vbar_->setFocusPolicy(Qt::NoFocus);
   hbar_->setFocusPolicy(Qt::NoFocus);
   setFocusProxy(grid_);
@@ -358,8 +415,48 @@ MainWindow::MainWindow() {
 }
 
 QSize MainWindow::size_for_grid(int rows, int cols) const {
-  return QSize(cols * grid_->cell_width() + vbar_->sizeHint().width(),
-               rows * grid_->line_height() + hbar_->sizeHint().height() + toolbar_height());
+  return QSize(cols * grid_->cell_width() + vbar_width(),
+               rows * grid_->line_height() + hbar_height() + toolbar_height() + menu_height());
+}
+
+int MainWindow::vbar_width() const { return vbar_->isHidden() ? 0 : vbar_->sizeHint().width(); }
+int MainWindow::hbar_height() const { return hbar_->isHidden() ? 0 : hbar_->sizeHint().height(); }
+
+bool MainWindow::menu_bar_shown() const { return !menuBar_->isHidden(); }
+
+int MainWindow::menu_height() const { return menu_bar_shown() ? menuBar_->sizeHint().height() : 0; }
+
+void MainWindow::keep_grid(int rows, int cols) {
+  if (!isMaximized() && !isFullScreen()) resize(size_for_grid(rows, cols));
+  layout_children();
+  update();
+}
+
+void MainWindow::set_menu_bar(int style, const std::vector<MenuView>& menus) {
+  menuStyle_ = style;
+  auto choose = [this](int id) {
+    if (on_menu) on_menu(id);
+  };
+  fill_menu_bar(*menuBar_, menus, choose);
+  fill_window_menu(*windowMenu_, style, choose);
+  const bool shown = !menus.empty();
+  if (shown == menu_bar_shown()) {
+    layout_children();
+    return;
+  }
+  const int rows = grid_->rows(), cols = grid_->cols();
+  menuBar_->setVisible(shown);
+  keep_grid(rows, cols);
+}
+
+void MainWindow::open_window_menu(QPoint global) { windowMenu_->popup(global); }
+
+void MainWindow::set_scroll_bars(bool vertical, bool horizontal) {
+  if (vertical == !vbar_->isHidden() && horizontal == !hbar_->isHidden()) return;
+  const int rows = grid_->rows(), cols = grid_->cols();
+  vbar_->setVisible(vertical);
+  hbar_->setVisible(horizontal);
+  keep_grid(rows, cols);
 }
 
 bool MainWindow::toolbar_shown() const { return !toolbar_->isHidden(); }
@@ -372,9 +469,7 @@ void MainWindow::set_toolbar(bool shown, const std::vector<ToolbarButtonView>& b
   if (shown == toolbar_shown()) return;
   const int rows = grid_->rows(), cols = grid_->cols();
   toolbar_->setVisible(shown);
-  if (!isMaximized() && !isFullScreen()) resize(size_for_grid(rows, cols));
-  layout_children();
-  update();
+  keep_grid(rows, cols);
 }
 
 void MainWindow::place_vbar(int topRow, int rows) {
@@ -385,10 +480,12 @@ void MainWindow::place_vbar(int topRow, int rows) {
 }
 
 void MainWindow::layout_children() {
-  const int vw = vbar_->sizeHint().width();
-  const int hh = hbar_->sizeHint().height();
-  const int th = toolbar_height();
-  toolbar_->setGeometry(0, 0, width(), toolbar_->height());
+  const int vw = vbar_width();
+  const int hh = hbar_height();
+  const int mh = menu_height();
+  menuBar_->setGeometry(0, 0, width(), mh);
+  toolbar_->setGeometry(0, mh, width(), toolbar_->height());
+  const int th = mh + toolbar_height();  // the grid's top
   const int gw = std::max(1, width() - vw);
   const int gh = std::max(1, height() - hh - th);
   grid_->setGeometry(0, th, gw, gh);
@@ -401,6 +498,13 @@ void MainWindow::layout_children() {
   }
   vbar_->setGeometry(gw, top, vw, h);
   hbar_->setGeometry(0, th + gh, gw, hh);
+  // The window menu's button sits in the corner the two bars leave, or at
+  // the foot of the one that shows.
+  const int side = std::max(vw, hh);
+  corner_->setVisible(side > 0);
+  corner_->setGeometry(width() - side, height() - side, side, side);
+  if (vw > 0 && hh == 0) vbar_->setGeometry(gw, top, vw, std::max(1, std::min(h, height() - side - top)));
+  if (hh > 0 && vw == 0) hbar_->setGeometry(0, th + gh, std::max(1, width() - side), hh);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {

@@ -15,6 +15,10 @@
 #include "frontend/frontend.h"
 #include "winfront/win_keys.h"
 
+class QMenu;
+class QMenuBar;
+class QToolButton;
+
 namespace quern {
 
 // The five colours: text, window, touched text, echo, highlight.
@@ -32,6 +36,9 @@ struct GridSink {
   // A click that gives the window the focus: true when it also acts as a
   // click, else it is swallowed (the handler wakes the editor).
   std::function<bool()> activating_click;
+  // True while Alt and a menu's mnemonic open that menu; otherwise every
+  // Alt+key is a meta key for the editor.
+  std::function<bool()> menu_mnemonics;
 };
 
 class GridWidget : public QWidget {
@@ -59,6 +66,9 @@ class GridWidget : public QWidget {
   // The caret shows only while the editor waits for a key.
   void set_caret_shown(bool on);
   bool caret_shown() const { return caretShown_; }
+  // The caret blinks (the system caret) or stays (the drawn cursor).
+  void set_caret_blink(bool on);
+  bool caret_blinks() const { return blink_ != nullptr; }
   bool left_held() const { return buttons_ & 1; }
   // A popup menu took the release of the buttons held.
   void forget_buttons() { buttons_ = 0; }
@@ -85,6 +95,7 @@ class GridWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void resize_model(int rows, int cols);
@@ -110,6 +121,8 @@ class GridWidget : public QWidget {
   CaretShape caretShape_ = CaretShape::Block;
   int buttons_ = 0;  // 1 left held, 2 right held
   bool caretShown_ = false;
+  class QTimer* blink_ = nullptr;  // while the caret blinks
+  bool blinkedOff_ = false;         // ... and is hidden for now
   bool activationArmed_ = false;    // the window was just activated
   QElapsedTimer activated_;
   bool swallowed_ = false;          // the buttons of a swallowed click
@@ -139,6 +152,19 @@ class MainWindow : public QWidget {
   // Minimised or restored: the title changes with it.
   std::function<void()> on_state_change;
 
+  // The menu bar of `style` with `menus` (none when empty), above the
+  // toolbar; the window grows or shrinks with it as with the toolbar. A
+  // chosen item, and an entry of the window menu, calls `on_menu`.
+  void set_menu_bar(int style, const std::vector<MenuView>& menus);
+  QMenuBar* menu_bar() { return menuBar_; }
+  bool menu_bar_shown() const;
+  // The window menu: the bar's context menu, and the corner button's.
+  QMenu* window_menu() { return windowMenu_; }
+  QToolButton* corner() { return corner_; }
+  std::function<void(int id)> on_menu;
+  // Shows or hides each scroll bar; the grid takes the room.
+  void set_scroll_bars(bool vertical, bool horizontal);
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -147,7 +173,17 @@ class MainWindow : public QWidget {
  private:
   void layout_children();
   int toolbar_height() const;
+  int menu_height() const;
+  int vbar_width() const;
+  int hbar_height() const;
+  // Resizes so that the grid keeps `rows` x `cols` after a strip changed.
+  void keep_grid(int rows, int cols);
+  void open_window_menu(QPoint global);
   GridWidget* grid_;
+  QMenuBar* menuBar_;
+  QMenu* windowMenu_;
+  QToolButton* corner_;
+  int menuStyle_ = 0;
   ToolbarStrip* toolbar_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;

@@ -231,5 +231,36 @@ TEST(ToolbarPress, TheBufferButtonOffersTheBuffers) {
   EXPECT_EQ(t.buffer()->name, "notes");
 }
 
+TEST(ToolbarPress, TheSetBookmarkButtonAsksForANameAndSetsIt) {
+  test::TestEditor t;
+  t.load("one\ntw|o\nthree\n");
+  t.fe().toolbarStrip = true;
+  eval_line("(clear-toolbar)");
+  eval_line("(add-to-toolbar 'set-bookmark)");
+  eval_line("(add-to-toolbar 'goto-bookmark)");
+  t.queue("h e r e RET");
+  EXPECT_EQ(toolbar_press(0), TRUE);
+  EXPECT_EQ(t.last_message(), "Register 0 set.");
+  t.keys("M-<");
+  // The same name again takes its own slot; a new one the next free slot.
+  t.keys("C-n C-n");
+  t.queue("h e r e RET");
+  EXPECT_EQ(toolbar_press(0), TRUE);
+  EXPECT_EQ(t.last_message(), "Register 0 set.");
+  t.keys("M-<");
+  t.queue("t o p RET");
+  EXPECT_EQ(toolbar_press(0), TRUE);
+  EXPECT_EQ(t.last_message(), "Register 1 set.");
+  // The bookmark popup offers them by name and goes there.
+  t.fe().popupChoices = {0};
+  EXPECT_EQ(toolbar_press(1), TRUE);
+  EXPECT_EQ(t.fe().popups.back(), (std::vector<std::string>{"here", "top"}));
+  EXPECT_EQ(t.state(), "one\ntwo\n|three\n");
+  // An empty name sets nothing.
+  t.queue("RET");
+  EXPECT_EQ(toolbar_press(0), FALSE);
+  EXPECT_EQ(t.beeps(), 1);
+}
+
 }  // namespace
 }  // namespace quern

@@ -7,6 +7,7 @@
 
 #include "dispatch/keys.h"
 #include "support/harness.h"
+#include "frontend/menu_bar.h"
 #include "termfront/term_menu.h"
 
 namespace quern {
@@ -129,6 +130,54 @@ TEST(TextMenu, PageKeysStopAtTheEnds) {
   short_menu.feed(KEY_DOWN);
   short_menu.feed(KEY_PGDN);
   EXPECT_EQ(short_menu.selected(), 3);
+}
+
+// The labels of the open menu of a text menu bar, as its box shows them.
+std::vector<std::string> box_labels(TextMenuBar& bar) {
+  bar.menu().place(60, 100, 0, bar.title_column());
+  std::vector<std::string> out;
+  for (const std::vector<Cell>& row : bar.menu().cells()) out.push_back(text(row));
+  return out;
+}
+
+TEST(TextMenuBar, TitlesAcrossTheTopAndTheOpenMenuBelowIts) {
+  test::TestEditor t;
+  TextMenuBar bar(menu_bar_view(MENU_STYLE_WINDOW));
+  const std::vector<Cell> row = bar.title_row(80);
+  EXPECT_EQ(text(row).substr(0, 30), " File  Edit  Window  Execute  ");
+  EXPECT_EQ(row[1].colour, COLOR_SELECT);
+  EXPECT_EQ(row[7].colour, COLOR_MODE);
+  // Right opens Edit below its title; Left twice goes round to Help.
+  EXPECT_EQ(bar.feed(KEY_RIGHT), TextMenuBar::KEEP);
+  EXPECT_EQ(bar.title_column(), 6);
+  EXPECT_EQ(bar.title_row(80)[7].colour, COLOR_SELECT);
+  EXPECT_EQ(box_labels(bar)[1].substr(0, 8), "| undo  ");
+  bar.feed(KEY_LEFT);
+  bar.feed(KEY_LEFT);
+  EXPECT_EQ(bar.current(), 6);
+  // Enter chooses the highlighted item by its identifier.
+  EXPECT_EQ(bar.feed('\r'), MID_APROPOS);
+  EXPECT_EQ(bar.feed(CTRL('G')), TextMenuBar::CANCEL);
+}
+
+TEST(TextMenuBar, SubmenusAreLaidOutFlatWithTheirCheckMarks) {
+  test::TestEditor t;
+  t.editor().window.caretShape = 2;
+  TextMenuBar bar(menu_bar_view(MENU_STYLE_WINDOW));
+  for (int i = 0; i < 5; ++i) bar.feed(KEY_RIGHT);
+  const std::vector<std::string> box = box_labels(bar);
+  auto has = [&box](const std::string& label) {
+    for (const std::string& row : box)
+      if (row.find(label) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("| Font...  "));
+  EXPECT_TRUE(has("| Cursor > Underbar Cursor [x]"));
+  EXPECT_TRUE(has("| Cursor > Block Cursor [ ]"));
+  EXPECT_TRUE(has("| Colors > Echo Text Color..."));
+  // "S" goes to the first item starting with it: Save Settings.
+  bar.feed('S');
+  EXPECT_EQ(bar.feed('\r'), MID_SAVE_SETTINGS);
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ bool wait_until(const std::function<bool()>& check, int ms = 5000) {
   return false;
 }
 
+// A profile without the menu bar, so that the grid starts right below the
+// toolbar strip (the menu bar's height is the toolkit's).
+void without_menu_bar(const test::ScratchDir& dir) { test::put_file(dir / "Quern.ini", "[Quern]\nmenubar=-1\n"); }
+
 // The middle of grid row `row` in a window `height` pixels high at `scale`:
 // the toolbar strip (shown at the first start) takes the top 26 pixels of
 // each scale step, the grid's 25 rows the rest, less a bit for the scroll bar.
@@ -171,7 +175,8 @@ TEST(WindowE2E, TypeSplitSaveClickUnderXvfb) {
   test::ScratchDir dir;
   const std::string file = dir / "e2e.txt";
   test::put_file(file, "aaaa\nbb\n");
-  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  without_menu_bar(dir);
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}, {"USERNAME", ""}});
   ASSERT_GT(editor, 0);
   Window w(x.display());
   ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
@@ -286,7 +291,8 @@ TEST(WindowE2E, ActivatingClickUnderAWindowManager) {
   test::ScratchDir dir;
   const std::string file = dir / "focus.txt";
   test::put_file(file, "abc\ndef\n");
-  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  without_menu_bar(dir);
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}, {"USERNAME", ""}});
   ASSERT_GT(editor, 0);
   Window w(x.display());
   ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
@@ -349,8 +355,9 @@ TEST(WindowE2E, CrispTextAtTwiceTheScale) {
   test::ScratchDir dir;
   const std::string file = dir / "scale.txt";
   test::put_file(file, "Quick brown fox WWW @@@\nsecond\n");
+  without_menu_bar(dir);
   const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""},
-                                                  {"WAYLAND_DISPLAY", ""}, {"QT_SCALE_FACTOR", "2"}});
+                                                  {"WAYLAND_DISPLAY", ""}, {"QT_SCALE_FACTOR", "2"}, {"USERNAME", ""}});
   ASSERT_GT(editor, 0);
   Window w(x.display());
   ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
@@ -391,6 +398,39 @@ TEST(WindowE2E, CrispTextAtTwiceTheScale) {
   w.key("ctrl+x ctrl+c");
   EXPECT_TRUE(wait_child(editor, 5000));
   stop_child(editor);
+}
+
+TEST(WindowE2E, TheMenuBarOfTheFirstStartRunsItsItems) {
+  for (const char* program : {"Xvfb", "xdotool", "import"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+
+  test::ScratchDir dir;
+  const std::string file = dir / "menu.txt";
+  test::put_file(file, "abc\n");
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+
+  w.type("menu ");
+  // Alt+F opens File; its fourth item is save-buffer.
+  w.key("alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string shot = test::build_dir() + "window-menu.png";
+  std::remove(shot.c_str());
+  std::system(("DISPLAY=" + x.display() + " import -window root " + shot + " 2>/dev/null").c_str());
+  w.key("Down Down Down Return");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "menu abc\n"; })) << "saved: " << test::get_file(file);
+  // Alt+B is no mnemonic: it stays M-b, a word back.
+  w.key("alt+b");
+  w.type("X");
+  w.key("ctrl+x ctrl+s");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(file) == "Xmenu abc\n"; })) << "saved: " << test::get_file(file);
+
+  w.key("ctrl+x ctrl+c");
+  EXPECT_TRUE(wait_child(editor, 5000)) << "the editor did not end after C-x C-c";
 }
 
 }  // namespace
