@@ -452,23 +452,34 @@ CommandFn command_by_name(std::string_view name) {
   return i < 0 ? nullptr : kCommands[i].fn;
 }
 
+namespace {
+
+constexpr CommandEntry kUnnamed[] = {
+    {"~blist-kill", blist_kill},
+    {"~blist-only", blist_only},
+    {"~blist-save", blist_save},
+    {"~blist-select", blist_select},
+    {"~c-closing-bracket", c_closing_bracket},
+    {"~dired-delete", dired_delete},
+    {"~dired-mark", dired_mark},
+    {"~dired-refresh", dired_refresh},
+    {"~dired-sort", dired_sort},
+    {"~extended-key-runner", extended_key_runner},
+    {"~list-help", list_help},
+};
+
+}  // namespace
+
 CommandFn unnamed_command(std::string_view name) {
-  static constexpr CommandEntry kUnnamed[] = {
-      {"~blist-kill", blist_kill},
-      {"~blist-only", blist_only},
-      {"~blist-save", blist_save},
-      {"~blist-select", blist_select},
-      {"~c-closing-bracket", c_closing_bracket},
-      {"~dired-delete", dired_delete},
-      {"~dired-mark", dired_mark},
-      {"~dired-refresh", dired_refresh},
-      {"~dired-sort", dired_sort},
-      {"~extended-key-runner", extended_key_runner},
-      {"~list-help", list_help},
-  };
   for (const CommandEntry& e : kUnnamed)
     if (e.name == name) return e.fn;
   return nullptr;
+}
+
+std::string_view unnamed_command_name(CommandFn fn) {
+  for (const CommandEntry& e : kUnnamed)
+    if (fn && e.fn == fn) return e.name;
+  return {};
 }
 
 std::string_view command_name(CommandFn fn) {

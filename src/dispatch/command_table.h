@@ -23,6 +23,8 @@ std::string_view command_name(CommandFn fn);
 // Commands bound to keys that have no name of their own, by the internal
 // name the initial bindings use for them (they all begin with "~").
 CommandFn unnamed_command(std::string_view name);
+// The internal name of such a command, or an empty view.
+std::string_view unnamed_command_name(CommandFn fn);
 
 // The shared stand-in for commands that are not available yet.
 int cmd_not_available(int flags, int n);

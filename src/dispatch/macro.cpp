@@ -8,6 +8,9 @@
 #include "dispatch/command_table.h"
 #include "dispatch/loop.h"
 #include "display/display.h"
+#include "edit/abbrev.h"
+#include "edit/fill.h"
+#include "edit/match.h"
 #include "files/busy.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
@@ -21,6 +24,46 @@ bool has_room() { return ms().current.entries.size() < MACRO_ENTRIES_MAX; }
 
 bool is_argument_command(CommandFn fn) {
   return fn == universal_argument || fn == digit_argument || fn == negative_argument;
+}
+
+// Commands that do more with the character of their key than insert it:
+// the closing bracket that shows its match, the space that expands an
+// abbreviation or breaks the line. Such a command is recorded as itself,
+// with its key's character as a text line, and a replay hands that
+// character back to it as the key typed.
+bool acts_on_typed_key(CommandFn fn) {
+  return fn == c_closing_bracket || fn == expand_abbrev || fn == insert_with_wrap;
+}
+
+// Notes the command just recorded: one that acts on its key takes the key's
+// character (nothing for a key that is no character) as its text line.
+void note_recorded(CommandFn cmd) {
+  ms().keyRecorded = acts_on_typed_key(cmd);
+  if (!ms().keyRecorded) return;
+  const DispatchState& d = ed().dispatch;
+  const int key = d.keySeqCount > 0 ? d.keySeq[d.keySeqCount - 1] : 0;
+  ms().current.texts.emplace_back(key > 0 && key < 0x100 ? std::string(1, static_cast<char>(key)) : std::string());
+}
+
+// Runs a recorded command; one that acts on its key gets the key from its
+// text line, as if it had just been typed.
+int run_entry(CommandFn cmd, int flags, int n) {
+  if (!acts_on_typed_key(cmd)) return cmd(flags, n);
+  std::string key;
+  answer_take_queued(key);
+  if (key.size() > 1) {
+    echo_message("Invalid macro file!");
+    return FALSE;
+  }
+  DispatchState& d = ed().dispatch;
+  const auto typed = d.keySeq;
+  const int typedCount = d.keySeqCount;
+  d.keySeqCount = key.empty() ? 0 : 1;
+  d.keySeq[0] = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  const int status = cmd(flags, n);
+  d.keySeq = typed;
+  d.keySeqCount = typedCount;
+  return status;
 }
 
 Macro* find_named(std::string_view name) {
@@ -58,18 +101,27 @@ Macro* ask_named_macro(int& status) {
 }  // namespace
 
 void macro_record_command(CommandFn cmd) {
-  if (recording() && has_room() && cmd != nullptr) ms().current.entries.push_back({cmd, 0});
+  if (!recording()) return;
+  ms().keyRecorded = false;
+  if (!has_room() || cmd == nullptr) return;
+  ms().current.entries.push_back({cmd, 0});
+  note_recorded(cmd);
 }
 
 void macro_replace_last(CommandFn cmd) {
   auto& e = ms().current.entries;
-  if (!recording() || e.empty() || e.size() > MACRO_ENTRIES_MAX) return;
+  if (!recording()) return;
+  ms().keyRecorded = false;
+  if (e.empty() || e.size() > MACRO_ENTRIES_MAX) return;
   e.back() = {cmd, 0};
+  note_recorded(cmd);
 }
 
 void macro_record_argument(int count, CommandFn cmd) {
   auto& e = ms().current.entries;
-  if (!recording() || e.size() + 2 >= MACRO_ENTRIES_MAX) return;
+  if (!recording()) return;
+  ms().keyRecorded = false;
+  if (e.size() + 2 >= MACRO_ENTRIES_MAX) return;
   // Whatever argument key started this is recorded as universal-argument,
   // so a replay always reads: universal-argument, count, command.
   if (!e.empty() && is_argument_command(e.back().command))
@@ -78,21 +130,25 @@ void macro_record_argument(int count, CommandFn cmd) {
     e.push_back({universal_argument, 0});
   e.push_back({nullptr, count});
   e.push_back({cmd, 0});
+  note_recorded(cmd);
 }
 
 void macro_record_insert(std::string_view typed, int n, bool withArgument, bool continuing) {
-  if (!recording()) return;
+  // A command that acts on its key inserts it as part of what it does.
+  if (!recording() || ms().keyRecorded) return;
   Macro& m = ms().current;
   auto& e = m.entries;
   if (withArgument && e.size() >= 2) e.resize(e.size() - 2);  // the count and the command
   std::string text;
   for (int i = 0; i < n; ++i) text += typed;
-  if (continuing && !m.texts.empty()) {
-    if (!e.empty()) e.pop_back();
+  CommandFn insertChars = command_by_name("insert-chars");
+  // Typing goes on after an insertion: its text line grows. The text line
+  // of a command that acted on its key is that key alone.
+  if (continuing && !m.texts.empty() && e.size() >= 2 && e[e.size() - 2].command == insertChars) {
+    e.pop_back();
     m.texts.back() += text;
     return;
   }
-  CommandFn insertChars = command_by_name("insert-chars");
   if (e.empty())
     e.push_back({insertChars, 0});
   else
@@ -106,11 +162,13 @@ void macro_record_answer(std::string_view answer) {
 
 void macro_record_by_name(CommandFn cmd) {
   if (!recording()) return;
+  ms().keyRecorded = false;
   auto& e = ms().current.entries;
   if (e.empty() || (e.back().command != execute_extended_command && e.back().command != extended_key_runner))
     return;
   e.back() = {cmd, 0};
   macro_drop_last_answer();
+  note_recorded(cmd);
 }
 
 void macro_drop_last_answer() {
@@ -124,6 +182,7 @@ int start_kbd_macro(int flags, int n) {
   }
   ms().current = Macro{};
   ms().exists = true;
+  ms().keyRecorded = false;
   echo_message("Defining Keyboard Macro...");
   ed().dispatch.macroDefining = true;
   return TRUE;
@@ -170,10 +229,10 @@ int call_last_kbd_macro(int flags, int n) {
     for (size_t i = 0; i < count && status == TRUE; ++i) {
       const MacroEntry& e = m.entries[i];
       if (e.command == universal_argument) {
-        status = m.entries[i + 2].command(FF_ARG, m.entries[i + 1].count);
+        status = run_entry(m.entries[i + 2].command, FF_ARG, m.entries[i + 1].count);
         i += 2;
       } else if (e.command) {
-        status = e.command(0, 1);
+        status = run_entry(e.command, 0, 1);
       }
       update();
       d.lastFlags = d.thisFlags;

@@ -8,6 +8,7 @@
 #include "core/buffer_text.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "dispatch/binding.h"
 #include "dispatch/command_table.h"
 #include "dispatch/loop.h"
 #include "dispatch/macro.h"
@@ -48,6 +49,21 @@ bool parse_number(const std::string& s, long long& v) {
   char* end = nullptr;
   v = std::strtoll(s.c_str(), &end, 10);
   return end && *end == '\0';
+}
+
+// A command's name in the file: commands bound to keys without a name of
+// their own (a closing bracket's) go by the internal name their binding uses.
+std::string_view entry_name(CommandFn fn) {
+  const std::string_view name = command_name(fn);
+  return name.empty() ? unnamed_command_name(fn) : name;
+}
+
+// The command a name in the file stands for; null for none. The runner of
+// queued commands reads its command from the input, never from a file.
+CommandFn entry_command(const std::string& name) {
+  if (CommandFn fn = command_by_name(name)) return fn;
+  CommandFn fn = name.starts_with('~') ? unnamed_command(name) : nullptr;
+  return fn == extended_key_runner ? nullptr : fn;
 }
 
 // Gives `name` a form no named macro has: asks once whether to replace the
@@ -123,7 +139,7 @@ int save_kbd_macros(int flags, int n) {
     std::string block = "##!" + m.name + "\n" + std::to_string(m.entries.size()) + "\n";
     for (size_t i = 0; i + 1 < m.entries.size(); ++i) {
       const MacroEntry& e = m.entries[i];
-      block += e.command ? std::string(command_name(e.command)) : std::to_string(e.count);
+      block += e.command ? std::string(entry_name(e.command)) : std::to_string(e.count);
       block += "\n";
     }
     block += std::to_string(m.texts.size()) + "\n";
@@ -180,7 +196,7 @@ int load_kbd_macros(int flags, int n) {
       if (afterArgument && parse_number(lines[at], v)) {
         m.entries.push_back({nullptr, clamp_arg(v)});
       } else {
-        CommandFn fn = command_by_name(lines[at]);
+        CommandFn fn = entry_command(lines[at]);
         m.entries.push_back({fn ? fn : keyboard_quit, 0});
       }
     }

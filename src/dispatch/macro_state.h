@@ -28,6 +28,9 @@ struct MacroState {
   bool playing = false;
   std::vector<Macro> named;
   std::string lastFile;
+  // The command recorded last took its typed key as its own text line: the
+  // self-insert it does inside records nothing.
+  bool keyRecorded = false;
 };
 
 }  // namespace quern

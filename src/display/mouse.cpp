@@ -88,7 +88,7 @@ int button_down(const std::string& event, int row, int col) {
   bool modeLine = false;
   EditorWindow* wp = window_at(row, modeLine);
   if (!wp) return FALSE;
-  m = MouseState{.doubleClickSelectsWord = m.doubleClickSelectsWord, .pastesToDot = m.pastesToDot};
+  m.reset_drag();
   m.dragging = true;
   m.window = wp;
   m.startRow = m.lastRow = row;
@@ -179,9 +179,7 @@ int drag_end(bool aborted, int row, int col, bool withCell) {
       }
     }
   }
-  const bool keep = m.doubleClickSelectsWord;
-  const bool pastes = m.pastesToDot;
-  m = MouseState{.doubleClickSelectsWord = keep, .pastesToDot = pastes};
+  m.reset_drag();
   return status;
 }
 

@@ -26,6 +26,9 @@ struct MouseState {
   int autoTicks = 0;           // ticks since auto-scroll started
   bool doubleClickSelectsWord = true;  // set-doubleclick
   bool pastesToDot = false;            // toggle-mouse-paste-where
+
+  // Forgets the drag under way, if any; the settings stay.
+  void reset_drag() { *this = MouseState{.doubleClickSelectsWord = doubleClickSelectsWord, .pastesToDot = pastesToDot}; }
 };
 
 // The five user colours, as 0x00BBGGRR values (the form the profile keeps).

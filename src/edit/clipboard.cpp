@@ -75,9 +75,9 @@ int region_to_clipboard(bool cut) {
     return FALSE;
   }
   DispatchState& d = ed().dispatch;
+  // The text is in the lent kill buffer already: the cut only deletes.
   if (cut) {
-    kill_start();
-    if (kill_region(0, 1) != TRUE) {
+    if (delete_region(false) != TRUE) {
       box("Can't %s region; clipboard not updated: %d.", {mode, -1});
       return FALSE;
     }

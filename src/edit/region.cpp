@@ -86,7 +86,7 @@ int pending_delete() {
   return status;
 }
 
-int kill_region(int flags, int n) {
+int delete_region(bool asKill) {
   TextState& t = ed().text;
   DispatchState& d = ed().dispatch;
   if (!buffer_may_change(t.curbp)) return FALSE;
@@ -95,12 +95,14 @@ int kill_region(int flags, int n) {
   if (get_region(r) != TRUE) return FALSE;
   t.curwp->dotLine = r.first;
   t.curwp->dotOffset = r.firstOffset;
-  if (!(d.lastFlags & CF_KILL)) kill_start();
-  d.thisFlags |= CF_KILL | CF_CHANGE | CF_REGION;
-  int status = line_delete(r.size, KILL_FORWARD, true);
+  if (asKill && !(d.lastFlags & CF_KILL)) kill_start();
+  d.thisFlags |= (asKill ? CF_KILL : 0) | CF_CHANGE | CF_REGION;
+  int status = line_delete(r.size, asKill ? KILL_FORWARD : KILL_NONE, true);
   if (status == TRUE) start.record();
   return status;
 }
+
+int kill_region(int flags, int n) { return delete_region(true); }
 
 int copy_region_as_kill(int flags, int n) {
   DispatchState& d = ed().dispatch;

@@ -28,6 +28,8 @@ int pending_delete();
 bool pending_delete_due();
 
 int kill_region(int flags, int n);
+// Takes the region out of the text, as a kill (into the kill buffer) or not.
+int delete_region(bool asKill);
 int copy_region_as_kill(int flags, int n);
 
 }  // namespace quern

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cerrno>
-
+#include "external/child_wait.h"
 #include "external/spawn.h"
 #include "files/private_temp.h"
 #include "files/safewrite.h"
+#include "minibuffer/echo.h"
 
 namespace quern {
 
@@ -56,9 +56,17 @@ PrintResult print_with_lp(const PrintJob& job) {
   int error = 0;
   const pid_t pid = spawn_process(request, error);
   if (pid < 0) return PrintResult::Error;
+  // A print scheduler that hangs must not hang the editor with it.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return PrintResult::Error;
+  switch (wait_child_or_quit(pid, status)) {
+    case ChildWait::Ended:
+      break;
+    case ChildWait::Quit:
+      end_child(pid);
+      echo_message("Printing stopped: lp was ended before it finished.");
+      return PrintResult::Stopped;
+    case ChildWait::Failed:
+      return PrintResult::Error;
   }
   // lp has handed the file to the spooler when it ends; the directory goes.
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? PrintResult::Printed : PrintResult::Error;

@@ -6,14 +6,12 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "core/editor.h"
-#include "dispatch/keys.h"
+#include "external/child_wait.h"
 #include "external/spawn.h"
 #include "files/filewrite.h"
 #include "files/private_temp.h"
@@ -36,20 +34,9 @@ void reap_mailers() {
 // Waits for the mail program with the screen alive. False when C-g stopped
 // the waiting (the program goes on) or the wait failed.
 bool wait_for_mailer(pid_t pid, int& status) {
-  for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return true;
-    if (r < 0 && errno != EINTR) return false;
-    ed().fe().wait_input(0);
-    auto& input = ed().queues.input;
-    if (auto quit = std::find(input.begin(), input.end(), CTRL('G')); quit != input.end()) {
-      input.erase(quit);
-      ed().jobs.mailers.push_back(pid);
-      return false;
-    }
-    const timespec pause{0, 20 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
+  const ChildWait wait = wait_child_or_quit(pid, status);
+  if (wait == ChildWait::Quit) ed().jobs.mailers.push_back(pid);
+  return wait == ChildWait::Ended;
 }
 
 bool write_mail_file(Buffer* bp, const std::string& path) {

@@ -70,6 +70,9 @@ struct FileState {
   bool journalClaimed = false;
   // Ask before an edit when the file changed on disk.
   bool checkTimestamps = false;
+  // A temporary file of the safe writer that nothing changed for this many
+  // seconds is the leftover of a run that was killed while writing.
+  int64_t staleTempSeconds = 600;
 
   // Dired: one listing per dired buffer, and the listing form.
   std::unordered_map<const Buffer*, DiredListing> dired;

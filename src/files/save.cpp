@@ -11,6 +11,7 @@
 #include "files/filestamp.h"
 #include "files/filewrite.h"
 #include "files/incremental.h"
+#include "files/stale_temps.h"
 #include "files/visit.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
@@ -25,6 +26,7 @@ void after_save(Buffer* bp) {
   bp->flags &= static_cast<uint8_t>(~(BF_CHANGED | BF_EDITED | BF_BACKUP));
   // The file holds everything now: this run's copy goes, and its journal line.
   autosave_forget_buffer(bp);
+  remove_stale_temps(bp->fileName);
   undo_mark_saved(bp);
   ed().dispatch.thisFlags |= CF_STATE;
   for (EditorWindow* wp = ed().text.wheadp; wp; wp = wp->next) {

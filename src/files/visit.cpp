@@ -11,6 +11,7 @@
 #include "files/filename.h"
 #include "files/filestamp.h"
 #include "files/incremental.h"
+#include "files/stale_temps.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
 
@@ -39,6 +40,7 @@ void after_visit_read(Buffer* bp, const std::string& path) {
   if (is_read_only_file(path)) bp->flags |= BF_READONLY;
   apply_extension_modes(bp, path);
   store_file_time(path, bp);
+  remove_stale_temps(path);
 }
 
 // Asks whether to read a file again that changed since it was read. A

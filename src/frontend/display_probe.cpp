@@ -6,20 +6,27 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace quern {
 namespace {
 
-bool unix_socket_answers(const std::string& path) {
+// Connects to the socket at `path` in the file system, or, with `abstract`,
+// to the Linux abstract socket of that name (no file: the name's length is
+// part of the address).
+bool unix_socket_answers(const std::string& path, bool abstract) {
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return false;
+  const size_t at = abstract ? 1 : 0;
+  if (at + path.size() >= sizeof addr.sun_path) return false;
   addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  std::memcpy(addr.sun_path + at, path.c_str(), path.size());
+  const socklen_t length =
+      abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size()) : sizeof addr;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0;
   close(fd);
   return ok;
 }
@@ -31,7 +38,14 @@ bool x_display_answers(const char* display) {
   const std::string d(display);
   if (d[0] != ':') return true;
   const std::string number = d.substr(1, d.find('.') - 1);
-  return unix_socket_answers("/tmp/.X11-unix/X" + number);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  // X servers listen on both; in a sandbox without /tmp/.X11-unix only the
+  // abstract one is there.
+  const std::string path = "/tmp/.X11-unix/X" + number;
+#ifdef __linux__
+  if (unix_socket_answers(path, true)) return true;
+#endif
+  return unix_socket_answers(path, false);
 }
 
 bool wayland_answers(const char* name) {

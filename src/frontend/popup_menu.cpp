@@ -61,7 +61,7 @@ int popup_menu(int flags, int n) {
   Editor& e = ed();
   if (e.echo.answersFromQueue) return TRUE;
   // The press that opened the menu has no release to wait for.
-  e.mouse = MouseState{.doubleClickSelectsWord = e.mouse.doubleClickSelectsWord, .pastesToDot = e.mouse.pastesToDot};
+  e.mouse.reset_drag();
   PopupState& p = popup_state();
   const std::vector<std::string> items = popup_items();
   if (items.empty()) {

@@ -171,9 +171,10 @@ TEST(Sexp, ForwardAndBackward) {
   });
 }
 
-// A macro keeps the typed bracket as typed text: the replay inserts it once.
+// A macro plays a typed bracket back as the bracket command, not as text.
 TEST(Match, ClosingBracketInAKeyboardMacro) {
-  run_cases({{"(a|\n", "C-x ( ) C-x ) C-x e", "(a))|\n"}}, c_mode);
+  // The replayed bracket looks for its match as a typed one does: here it has none.
+  run_cases({{"(a|\n", "C-x ( ) C-x ) C-x e", "(a))|\n", 1}}, c_mode);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "edit/print.h"
 #include "external/lp_print.h"
 #include "external/standin.h"
 #include "files/file_support.h"
@@ -73,6 +77,63 @@ TEST(LpPrint, NoLpOrARefusedJobIsAnError) {
   std::remove((lp.d / "args").c_str());
   EXPECT_EQ(print_with_lp(failing), PrintResult::Stopped);
   EXPECT_EQ(test::get_file(lp.d / "args"), "");
+}
+
+// The pid a stand-in wrote into `file`, once it is there.
+pid_t pid_in(const std::string& file) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = test::get_file(file);
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::atol(text.c_str()));
+    usleep(10 * 1000);
+  }
+  return -1;
+}
+
+// Gone, or a zombie nobody collected yet: it runs no more.
+bool has_ended(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string stat = test::get_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z")) return true;
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
+// A print scheduler that hangs: C-g ends lp (and what it started) and says
+// so; the wait never blocks the editor.
+TEST(LpPrint, CtrlGEndsAHangingLp) {
+  test::ScratchDir d;
+  mkdir((d / "bin").c_str(), 0700);
+  const std::string script = d / "bin/lp";
+  test::put_file(script, "#!/bin/sh\n/bin/sleep 30 &\necho $! > '" + d / "sleeper" + "'\nwait\n");
+  chmod(script.c_str(), 0700);
+  PathScope path(d / "bin");
+  test::TestEditor t;
+  t.load("one line\n");
+  t.fe().printer = print_with_lp;
+  // C-g comes once lp is well under way, while the editor waits for it.
+  t.fe().onIdle = [&] {
+    if (!test::get_file(d / "sleeper").empty() && t.editor().queues.input.empty()) t.queue("C-g");
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(print_buffer(0, 1), FALSE);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(t.editor().queues.input.empty()) << "the C-g was taken";
+  EXPECT_EQ(t.last_message(), "Printing stopped: lp was ended before it finished.");
+  EXPECT_TRUE(t.fe().boxes.empty()) << "no printer error on top of it";
+  const pid_t sleeper = pid_in(d / "sleeper");
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(has_ended(sleeper)) << "lp's own child went with it";
+  t.fe().onIdle = nullptr;
+
+  // Without a C-g the wait is the same as ever: lp's answer decides.
+  StandIn lp("lp");
+  PathScope standIn(lp.bin());
+  setenv("STANDIN_SLEEP", "1", 1);
+  EXPECT_EQ(print_buffer(0, 1), TRUE);
+  unsetenv("STANDIN_SLEEP");
+  EXPECT_EQ(test::get_file(lp.d / "args").empty(), false);
 }
 
 struct BatchRun {
