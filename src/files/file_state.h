@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +74,9 @@ struct FileState {
   // A temporary file of the safe writer that nothing changed for this many
   // seconds is the leftover of a run that was killed while writing.
   int64_t staleTempSeconds = 600;
+  // When each file's leftovers were last looked for: a directory is read
+  // for them at most once in that many seconds, not at every save.
+  std::map<std::string, int64_t> staleTempLooks;
 
   // Dired: one listing per dired buffer, and the listing form.
   std::unordered_map<const Buffer*, DiredListing> dired;

@@ -97,7 +97,14 @@ bool is_safe_writer_temp(std::string_view name, std::string_view base) {
 
 int remove_stale_temps(std::string_view path) {
   if (path.empty()) return 0;
-  const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(ed().files.staleTempSeconds);
+  FileState& fs = ed().files;
+  const std::time_t now = std::time(nullptr);
+  auto [look, first] = fs.staleTempLooks.try_emplace(std::string(path), now);
+  if (!first) {
+    if (now - look->second < fs.staleTempSeconds) return 0;
+    look->second = now;
+  }
+  const std::time_t cutoff = now - static_cast<std::time_t>(fs.staleTempSeconds);
   int removed = 0;
   for (const Place& place : places_of(path)) removed += clean_place(place, cutoff);
   return removed;
