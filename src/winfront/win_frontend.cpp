@@ -466,6 +466,8 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
       grid->set_caret_shown(true);
       grid->flush();
     }
+    // A dialog's answer given before the wait began is served at once.
+    woken_ = !dialogActions_.empty();
     while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     grid->set_caret_shown(false);
