@@ -40,12 +40,18 @@ int failed(int flags) {
 
 }  // namespace
 
-int egrep(int flags, int n) {
+std::string& grep_kept_args() {
   JobState& j = ed().jobs;
   if (!j.grepArgsLoaded) {
     j.grepArgsLoaded = true;
     if (const char* v = std::getenv("QNGREPCMD"); v && *v) j.grepArgs = std::string(v).substr(0, 509) + " ";
   }
+  return j.grepArgs;
+}
+
+int egrep(int flags, int n) {
+  JobState& j = ed().jobs;
+  grep_kept_args();
   if (!j.grepArgs.empty() && !ed().echo.answersFromQueue) set_prompt_default(j.grepArgs, false);
   std::string answer;
   const int status = read_string(GREP_PROMPT, answer, 512);

@@ -115,6 +115,35 @@ struct FindRequest {
   bool backward = false;
 };
 
+// The small dialog that asks a toolbar or menu command for its argument:
+// one field, and for the commands that run programs a directory to run in.
+struct ArgumentDialogRequest {
+  std::string command;    // its title
+  bool withDirectory = false;
+  std::string text;       // what the field starts with
+  std::string directory;  // what the directory field starts with
+};
+
+// What the user did in that dialog; handed to argument_dialog_answer.
+struct ArgumentDialogAnswer {
+  enum Kind { Ok, DoNow, Cancel, Help } kind = Cancel;
+  std::string text;
+  std::string directory;
+};
+
+// The two lists of the toolbar customisation dialog.
+struct ToolbarCustomView {
+  std::vector<std::string> available;  // catalogue commands not in the toolbar
+  std::vector<std::string> inToolbar;  // the buttons, "<space>" between groups
+};
+
+// A button of the customisation dialog, with the row selected in the list
+// it acts on (-1: none).
+struct ToolbarCustomAction {
+  enum Kind { Add, Remove, Space, Clear, Default, Save, Close } kind = Close;
+  int row = -1;
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -218,6 +247,21 @@ class FrontEnd {
   virtual bool find_dialog_open(bool replace, bool backward, std::string_view find) { return false; }
   // The about box: false where there is none.
   virtual bool about_box() { return false; }
+
+  // The modeless argument dialog (one at a time: a new request replaces the
+  // open one). False when it could not be made. Its answers come back
+  // through argument_dialog_answer between commands.
+  virtual bool argument_dialog_open(const ArgumentDialogRequest& request) { return false; }
+  virtual void argument_dialog_close() {}
+  // The modeless function list (`names` in order); raised when open already.
+  // A choice comes back through function_list_choose between commands.
+  virtual bool function_list_open(const std::vector<std::string>& names) { return false; }
+  // The modeless toolbar customisation dialog; its buttons come back through
+  // toolbar_customize_action between commands. Fill keeps the selected rows
+  // where it can.
+  virtual bool toolbar_customize_open(const ToolbarCustomView& view) { return false; }
+  virtual void toolbar_customize_fill(const ToolbarCustomView& view) {}
+  virtual void toolbar_customize_close() {}
 };
 
 }  // namespace quern

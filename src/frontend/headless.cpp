@@ -162,4 +162,25 @@ void HeadlessFrontEnd::toolbar_show(bool shown, const std::vector<ToolbarButtonV
   toolbarButtons = shown ? buttons : std::vector<ToolbarButtonView>();
 }
 
+bool HeadlessFrontEnd::argument_dialog_open(const ArgumentDialogRequest& request) {
+  if (!dialogs) return false;
+  argumentRequests.push_back(request);
+  argumentOpen = true;
+  return true;
+}
+
+bool HeadlessFrontEnd::function_list_open(const std::vector<std::string>& names) {
+  if (!dialogs) return false;
+  functionList = names;
+  ++functionListOpens;
+  return true;
+}
+
+bool HeadlessFrontEnd::toolbar_customize_open(const ToolbarCustomView& view) {
+  if (!dialogs) return false;
+  customView = view;
+  customizeOpen = true;
+  return true;
+}
+
 }  // namespace quern

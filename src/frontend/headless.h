@@ -35,6 +35,12 @@ class HeadlessFrontEnd : public FrontEnd {
   void menu_bar_show(int style, const std::vector<MenuView>& menus) override;
   bool has_dialogs() const override { return dialogs; }
   bool choose_file(const FileDialogRequest& request, std::string& path) override;
+  bool argument_dialog_open(const ArgumentDialogRequest& request) override;
+  void argument_dialog_close() override { argumentOpen = false; }
+  bool function_list_open(const std::vector<std::string>& names) override;
+  bool toolbar_customize_open(const ToolbarCustomView& view) override;
+  void toolbar_customize_fill(const ToolbarCustomView& view) override { customView = view; }
+  void toolbar_customize_close() override { customizeOpen = false; }
 
   void resize(int rows, int cols);
   // Puts `c` into every cell, to tell afterwards which cells were drawn.
@@ -90,6 +96,16 @@ class HeadlessFrontEnd : public FrontEnd {
   bool dialogs = false;
   std::vector<FileDialogRequest> fileRequests;
   std::vector<std::string> fileChoices;
+  // The modeless dialogs (only while `dialogs` is set): the argument
+  // dialogs asked for and whether one is open, the function list's names,
+  // the customisation dialog's lists. A test answers them by calling the
+  // core as the window does between commands.
+  std::vector<ArgumentDialogRequest> argumentRequests;
+  bool argumentOpen = false;
+  std::vector<std::string> functionList;
+  int functionListOpens = 0;
+  bool customizeOpen = false;
+  ToolbarCustomView customView;
   // Called by wait_input when no input is queued: may queue more.
   std::function<void()> onIdle;
 

@@ -13,6 +13,7 @@
 #include "files/dired.h"
 #include "files/reread.h"
 #include "files/visit.h"
+#include "frontend/command_dialogs.h"
 #include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
 #include "frontend/popup_menu.h"
@@ -30,6 +31,13 @@ bool in(int id, int first, int last) { return id >= first && id <= last; }
 int queue_by_name(std::string_view name) {
   queue_command(KEXTENDMENU, name);
   return TRUE;
+}
+
+// The window asks for the command's text in a dialog; elsewhere the command
+// asks in the echo line as typed.
+int ask_argument(std::string_view name) {
+  if (!ed().fe().has_dialogs()) return queue_by_name(name);
+  return argument_dialog(name);
 }
 
 // Switches a style on, or off to no bar when it is the one shown.
@@ -105,16 +113,18 @@ int fixed_command(int id) {
     case MID_LIST_BUFFERS: return win_list_buffers(FF_MENU, 1);
     case MID_KILL_BUFFER: return beep_unless(kill_current_buffer(FF_MENU, 1));
     case MID_KILL_VELM: return beep_unless(kill_velm(FF_MENU, 1));
-    // No argument dialog here: these ask in the echo line as typed.
-    case MID_WIN_EXEC: return queue_by_name("win-exec");
-    case MID_SHELL_COMMAND: return queue_by_name("shell-command");
-    case MID_COMPILE: return queue_by_name("compile");
-    case MID_APROPOS: return queue_by_name("apropos");
-    case MID_FUNCTION_LIST: return queue_by_name("describe-function");
+    case MID_WIN_EXEC: return ask_argument("win-exec");
+    case MID_SHELL_COMMAND: return ask_argument("shell-command");
+    case MID_COMPILE: return ask_argument("compile");
+    case MID_APROPOS: return ask_argument("apropos");
+    case MID_FUNCTION_LIST:
+      if (!ed().fe().has_dialogs()) return queue_by_name("describe-function");
+      return function_list_dialog();
     case MID_ABOUT:
       if (!ed().fe().about_box()) return velm_version(0, 1);
       return TRUE;
     case MID_CUSTOMIZE_TOOLBAR:
+      if (ed().fe().has_dialogs()) return toolbar_customize();
       echo_message("Use add-to-toolbar, remove-from-toolbar and add-space-to-toolbar.");
       return TRUE;
     default: break;

@@ -39,10 +39,19 @@ struct MenuBarState {
   int highestDynamic = 0;  // 0 while nothing was built
 };
 
+// The dialogs of the menus and the toolbar that stay open between commands.
+struct MenuDialogState {
+  bool argumentOpen = false;
+  std::string argumentCommand;  // what the argument dialog asks for
+  bool functionListOpen = false;
+  bool customizeOpen = false;
+};
+
 struct MenuState {
   PopupState popup;
   ToolbarState toolbar;
   MenuBarState bar;
+  MenuDialogState dialogs;
 };
 
 }  // namespace quern

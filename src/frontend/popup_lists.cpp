@@ -101,15 +101,23 @@ int bookmark_popup() {
 }
 
 int name_bookmark() {
-  Editor& e = ed();
-  if (e.dispatch.macroDefining) {
+  if (ed().dispatch.macroDefining) {
     message_box("Not inside macro definition.", false);
     return FALSE;
   }
   std::string name;
   const int status = read_string("Bookmark name: ", name, 128);
   if (status == PROMPT_ABORTED) return ABORT;
-  if (status != PROMPT_ANSWERED || name.empty()) {
+  return name_bookmark_as(status == PROMPT_ANSWERED ? name : std::string());
+}
+
+int name_bookmark_as(const std::string& name) {
+  Editor& e = ed();
+  if (e.dispatch.macroDefining) {
+    message_box("Not inside macro definition.", false);
+    return FALSE;
+  }
+  if (name.empty()) {
     beep();
     return FALSE;
   }

@@ -32,5 +32,7 @@ int bookmark_popup();
 // Asks for a bookmark's name and sets the bookmark of that name (a free
 // slot when it is new) to the dot: the toolbar's set-bookmark button.
 int name_bookmark();
+// The same with the name given (the argument dialog's): an empty one beeps.
+int name_bookmark_as(const std::string& name);
 
 }  // namespace quern

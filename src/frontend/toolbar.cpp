@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "dispatch/command_table.h"
 #include "dispatch/keys.h"
+#include "frontend/command_dialogs.h"
 #include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
 #include "frontend/menu_common.h"
@@ -73,9 +74,17 @@ int catalogue_entry(int index) {
   return -1;
 }
 
+// The buttons whose command asks for a text in the argument dialog.
+bool is_argument_command(std::string_view command) {
+  for (std::string_view c : {"shell-command", "win-exec", "compile", "egrep", "goto-line", "set-bookmark"})
+    if (c == command) return true;
+  return false;
+}
+
 void show_now() {
   const ToolbarState& t = tb();
   ed().fe().toolbar_show(t.shown, t.shown ? toolbar_views() : std::vector<ToolbarButtonView>());
+  toolbar_customize_refill();
   // The menu's check mark follows, once there is a menu.
   if (ed().menus.bar.highestDynamic != 0) rebuild_menu();
 }
@@ -221,7 +230,11 @@ int toolbar_press(int index) {
   }
   if (command == "switch-to-buffer") return buffer_popup();
   if (command == "goto-bookmark") return bookmark_popup();
-  if (command == "set-bookmark") return name_bookmark();
+  if (is_argument_command(command)) {
+    // The window asks in a dialog; elsewhere the command asks as typed.
+    if (e.fe().has_dialogs()) return argument_dialog(command);
+    if (command == "set-bookmark") return name_bookmark();
+  }
   if ((command == "search-forward" || command == "search-backward") && !e.search.pattern.empty()) {
     // Once there is a search string the button searches again at once.
     const int status = command == "search-forward" ? search_forward(FF_RAND, 1) : search_backward(FF_RAND, 1);

@@ -278,7 +278,11 @@ int describe_function(int flags, int n) {
       return FALSE;
     }
     if (read != FILE_OK) {
-      echo_message("Can't load %s", {path});
+      // The function list is a dialog: it is told in a box.
+      if (flags & FF_MENU)
+        message_box(format_message("Can't load %s", {path}), false);
+      else
+        echo_message("Can't load %s", {path});
       return FALSE;
     }
     fun->flags |= BF_READONLY | BF_TEMPORARY;

@@ -268,6 +268,7 @@ int WinFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBut
 }
 
 WinFrontEnd::~WinFrontEnd() {
+  delete_command_dialogs();
   delete listDialog_;
   delete findDialog_;
   delete about_;
@@ -465,6 +466,8 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
       grid->set_caret_shown(true);
       grid->flush();
     }
+    // A dialog's answer given before the wait began is served at once.
+    woken_ = !dialogActions_.empty();
     while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     grid->set_caret_shown(false);
@@ -482,6 +485,7 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
   if (!toolbarPresses_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_toolbar_presses();
   if ((!menuChoices_.empty() || !findRequests_.empty()) && timeout_ms != 0 && has_editor() && between_commands())
     serve_menu_choices();
+  if (!dialogActions_.empty() && timeout_ms != 0 && has_editor() && between_commands()) serve_dialog_actions();
   return true;
 }
 

@@ -74,6 +74,16 @@ class WinFrontEnd : public FrontEnd {
   bool choose_file(const FileDialogRequest& request, std::string& path) override;
   bool find_dialog_open(bool replace, bool backward, std::string_view find) override;
   bool about_box() override;
+  bool argument_dialog_open(const ArgumentDialogRequest& request) override;  // win_command_dialogs.cpp
+  void argument_dialog_close() override;
+  bool function_list_open(const std::vector<std::string>& names) override;
+  bool toolbar_customize_open(const ToolbarCustomView& view) override;
+  void toolbar_customize_fill(const ToolbarCustomView& view) override;
+  void toolbar_customize_close() override;
+  // Those dialogs while they are open (for tests).
+  class ArgumentDialog* argument_dialog() { return argumentDialog_; }
+  class FunctionListDialog* function_list() { return functionList_; }
+  class ToolbarCustomizeDialog* toolbar_customize_dialog() { return customize_; }
   // The find dialog while it is open (for tests).
   class FindDialog* find_dialog() { return findDialog_; }
   // The dialog, while it is open (for tests).
@@ -129,6 +139,14 @@ class WinFrontEnd : public FrontEnd {
   void serve_menu_choices();
   class FindDialog* findDialog_ = nullptr;
   QMessageBox* about_ = nullptr;
+  class ArgumentDialog* argumentDialog_ = nullptr;
+  class FunctionListDialog* functionList_ = nullptr;
+  class ToolbarCustomizeDialog* customize_ = nullptr;
+  // What the user did in those dialogs, served between commands.
+  std::vector<std::function<void()>> dialogActions_;
+  void post_dialog_action(std::function<void()> action);
+  void serve_dialog_actions();
+  void delete_command_dialogs();
   bool woken_ = false;  // a watched descriptor was served during the wait
   bool titleStale_ = false;  // minimised or restored since the title was made
   QTimer* autoScroll_ = nullptr;  // owned by the window

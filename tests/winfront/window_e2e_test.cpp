@@ -433,5 +433,38 @@ TEST(WindowE2E, TheMenuBarOfTheFirstStartRunsItsItems) {
   EXPECT_TRUE(wait_child(editor, 5000)) << "the editor did not end after C-x C-c";
 }
 
+// The toolbar's shell-command button asks in a dialog; Do Now (the default
+// button) runs what was typed there, in the directory given.
+TEST(WindowE2E, TheShellButtonsDialogRunsTheCommandTypedInIt) {
+  for (const char* program : {"Xvfb", "xdotool", "import"})
+    if (!have_program(program)) GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb could not start: no window test";
+
+  test::ScratchDir dir;
+  const std::string file = dir / "dialog.txt";
+  test::put_file(file, "abc\n");
+  without_menu_bar(dir);
+  const pid_t editor = spawn({QUERN_WQRN, file}, {{"DISPLAY", x.display()}, {"QNHOME", dir.dir()}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_GT(editor, 0);
+  Window w(x.display());
+  ASSERT_TRUE(w.find(editor)) << "no window of the editor appeared";
+
+  // The eleventh button, shell-command, starts the third group.
+  w.click(2 * 10 + 24 * 10 + 2 + 12, 13);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  w.xdotool("type --delay 30 'echo made > made.txt'");
+  // The directory field starts with the editor's directory: it runs here.
+  w.key("Tab ctrl+a BackSpace");
+  w.xdotool("type --delay 10 '" + dir.dir() + "'");
+  const std::string shot = test::build_dir() + "window-argument-dialog.png";
+  std::remove(shot.c_str());
+  std::system(("DISPLAY=" + x.display() + " import -window root " + shot + " 2>/dev/null").c_str());
+  w.key("Return");
+  EXPECT_TRUE(wait_until([&] { return test::get_file(dir / "made.txt") == "made\n"; }))
+      << "the command did not run in " << dir.dir();
+  stop_child(editor);
+}
+
 }  // namespace
 }  // namespace quern
