@@ -19,6 +19,7 @@
 #include "core/alloc.h"
 #include "core/editor.h"
 #include "core/line.h"
+#include "core/threads.h"
 
 namespace quern {
 
@@ -75,14 +76,15 @@ constexpr size_t BLOCKS_AHEAD = 1;
 // editor's thread.
 class BlockMaker {
  public:
-  BlockMaker() : worker_([this] { run(); }) {}
+  // Without a thread no block is made ahead: the store makes its own.
+  BlockMaker() { start_thread(worker_, [this] { run(); }); }
   ~BlockMaker() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
     for (void* m : ready_) mem_free(m);
   }
   BlockMaker(const BlockMaker&) = delete;
@@ -300,11 +302,8 @@ LineBatch::~LineBatch() {
 }
 
 void LineStore::adopt(LineBatch& batch) {
+  // Every block of a batch holds a line: it makes a block only for one.
   for (LineBlock* b : batch.blocks_) {
-    if (b->live == 0) {
-      mem_free(b);
-      continue;
-    }
     blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<LineBlock*>()), b);
     ++adoptedBlocks_;
   }

@@ -46,13 +46,7 @@ struct Splice {
       auto n = static_cast<int64_t>(text.size());
       Line* lp = store.packed(n + (cr == LineCr::None ? 0 : 1));
       if (lp) {
-        uint8_t* p = lp->text();
-        std::memcpy(p, text.data(), text.size());
-        if (cr != LineCr::None) {
-          p[n] = '\r';
-          if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
-        }
-        if (touched) lp->flags = LINE_TOUCHED;
+        put_line_text(lp, text, cr, touched);
         lp->prev = last;
         last->next = lp;
         last = lp;
@@ -192,8 +186,7 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
   // line of it ended in CR LF (the last may have no end); otherwise each CR
   // stays in the text, so that the file is written back byte for byte. A file
   // inserted into a buffer takes that buffer's line ends.
-  bool stripping = visit || (bp->stateFlags & BF_CRLF);
-  bool undecided = visit;  // no line has shown yet that the file is not CR LF
+  LineEnds ends{visit || (bp->stateFlags & BF_CRLF) != 0, visit};
   // One undo step takes the whole file back out: it holds the point's line
   // as it was and, at the end, how many lines took its place.
   bool undoing = recordUndo && undo_begin();
@@ -215,7 +208,7 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     ~Bulk() { store.end_bulk(); }
   } bulk{s.store};
   SplitRead split;
-  if (!split.start(in, LineEnds{stripping, undecided}, limit, markTouched, s.store.guardLines))
+  if (!split.start(in, ends, limit, markTouched, s.store.guardLines))
     s.store.begin_bulk(in.file_size());
   ReadMarks marks;
   marks.plan(0, in.file_size());
@@ -227,12 +220,11 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
     bool crlf = false;
     status = in.next(line, crlf, limit);
     if (status == FILE_OK) {
-      if (!crlf && undecided) {
-        undecided = stripping = false;
+      if (!crlf && ends.undecided) {
+        ends.undecided = ends.stripping = false;
         s.give_back_crs();
       }
-      LineCr cr = !crlf ? LineCr::None : stripping ? LineCr::SetAside : LineCr::Text;
-      if (!s.add(line, cr, false, markTouched)) break;
+      if (!s.add(line, ends.cr_of(crlf), false, markTouched)) break;
       ++count;
       marks.see(in.read_so_far(), s.last, s.count);
     } else if (status == FILE_EOF && in.at_stop()) {
@@ -243,12 +235,17 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
         echo_message("Quit.");
         break;
       }
-      if (split.ok() && split.count() > 0) {
+      // The first half ends just past an LF, unless the file changed since
+      // the split was chosen: then this thread reads on from where its last
+      // line began, and the second thread's lines are not used.
+      const bool clean = line.empty() && s.last;
+      const bool taken = clean && split.ok();
+      if (taken && split.count() > 0) {
         LineEnds theirs = split.ends();
-        if (undecided && !theirs.undecided) {
-          undecided = stripping = false;
+        if (ends.undecided && !theirs.undecided) {
+          ends.undecided = ends.stripping = false;
           s.give_back_crs();
-        } else if (!stripping && theirs.stripping) {
+        } else if (!ends.stripping && theirs.stripping) {
           give_back_crs(split.first(), split.last());
         }
         s.store.adopt(split.batch());
@@ -258,7 +255,8 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
         marks.next = UINT64_MAX;
         count += split.count();
       }
-      if (!in.resume_at(split.ok() ? split.end() : split.split())) {
+      if (!taken) split.drop_batch();
+      if (!in.resume_at(!clean ? split.split() - line.size() : taken ? split.end() : split.split())) {
         echo_message("File read error");
         break;
       }
@@ -277,7 +275,7 @@ InsertResult insert_file_contents(const std::string& path, bool visit, bool reco
 
   if (visit) {
     // A file without a single line end keeps the default.
-    bool crlfFile = count > 0 ? stripping : t.crDefault;
+    bool crlfFile = count > 0 ? ends.stripping : t.crDefault;
     if (crlfFile)
       bp->stateFlags |= BF_CRLF;
     else

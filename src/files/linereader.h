@@ -28,10 +28,6 @@ class LineReader {
   // FILE_OK, FILE_NOT_FOUND (missing), FILE_IS_DIRECTORY or FILE_ERROR
   // (exists but cannot be read). Shows no message.
   int open(std::string_view path);
-  // The next line. FILE_OK: ended by LF, `crlf` set when by CR LF. FILE_EOF:
-  // the text after the last LF, after which there is nothing more.
-  // FILE_ERROR: a read error. FILE_LONG_LINE: the line is longer than
-  // `limit`; `line` holds its first `limit` bytes. The view lasts until the next call.
   // Reads a regular file that is already open (the descriptor stays the
   // caller's) from byte `start` on, without moving the descriptor's offset,
   // so that two readers can share one open file.
@@ -46,6 +42,10 @@ class LineReader {
   bool resume_at(uint64_t offset);
   // Bytes of the file read so far (from its start, whatever the reader began at).
   uint64_t read_so_far() const { return readSoFar_; }
+  // The next line. FILE_OK: ended by LF, `crlf` set when by CR LF. FILE_EOF:
+  // the text after the last LF, after which there is nothing more.
+  // FILE_ERROR: a read error. FILE_LONG_LINE: the line is longer than
+  // `limit`; `line` holds its first `limit` bytes. The view lasts until the next call.
   int next(std::string_view& line, bool& crlf, int64_t limit) {
     // The common case inline: a line that ends inside the block.
     if (pos_ < end_ && !error_) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "core/threads.h"
 #include "files/filename.h"
 #include "files/split_read.h"
 #include "minibuffer/echo.h"
@@ -160,14 +161,16 @@ static bool write_and_kick(int fd, bool inPlace, const char* p, size_t n, uint64
 class WriteBehind {
  public:
   WriteBehind(int fd, bool inPlace, uint64_t written, uint64_t kicked)
-      : fd_(fd), inPlace_(inPlace), written_(written), kicked_(kicked), thread_([this] { run(); }) {}
+      : fd_(fd), inPlace_(inPlace), written_(written), kicked_(kicked) {}
+  // False when no thread could be started.
+  bool start() { return start_thread(thread_, [this] { run(); }); }
   ~WriteBehind() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     signal_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -308,7 +311,11 @@ void SafeWriter::start_behind() {
   if (!spare) return;
   if (!inPlace_) {
     size_t k = static_cast<size_t>((DIRECT_ALIGN - handed_ % DIRECT_ALIGN) % DIRECT_ALIGN);
-    if (k <= used_ && write_and_kick(fd_, inPlace_, buf_.get(), k, written_, kicked_)) {
+    if (k <= used_) {
+      if (!write_and_kick(fd_, inPlace_, buf_.get(), k, written_, kicked_)) {
+        fail();
+        return;
+      }
       handed_ += k;
       used_ -= k;
       std::memmove(buf_.get(), buf_.get() + k, used_);
@@ -316,13 +323,23 @@ void SafeWriter::start_behind() {
       direct_ = set_direct(fd_, true);
     }
   }
+  auto behind = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
+  if (!behind->start()) {
+    // No second thread: the write goes on here, through the cache.
+    if (direct_) set_direct(fd_, false);
+    direct_ = false;
+    return;
+  }
   spare_ = std::move(spare);
-  behind_ = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
+  behind_ = std::move(behind);
 }
 
 bool SafeWriter::flush_buffer() {
   if (used_ == 0) return true;
-  if (!behind_ && handed_ + used_ >= WRITE_BEHIND_MIN && second_processor()) start_behind();
+  if (!behind_ && handed_ + used_ >= WRITE_BEHIND_MIN && second_processor()) {
+    start_behind();
+    if (failed_) return false;
+  }
   bool ok;
   if (behind_) {
     // The full buffer is written behind while the spare one fills; past the

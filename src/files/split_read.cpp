@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/line.h"
+#include "core/threads.h"
 #include "files/busy.h"
 
 namespace quern {
@@ -64,8 +66,12 @@ bool SplitRead::start(LineReader& in, LineEnds ends, int64_t limit, bool touched
   ends_ = ends;
   limit_ = limit;
   touched_ = touched;
+  if (!start_thread(thread_, [this] { run(); })) {
+    batch_.reset();
+    reader_.reset();
+    return false;
+  }
   in.stop_at(split);
-  thread_ = std::thread([this] { run(); });
   return true;
 }
 
@@ -95,7 +101,11 @@ void SplitRead::run() {
     }
     ends.saw_line(crlf, first, last);
     LineCr cr = ends.cr_of(crlf);
-    Line* lp = batch_->packed(static_cast<int64_t>(line.size()) + (cr == LineCr::None ? 0 : 1));
+    // The limits the editor's thread applies: a line over them is read
+    // again there and reported.
+    auto n = static_cast<int64_t>(line.size());
+    if (n + (cr == LineCr::None ? 0 : 1) > LINE_MAX_BYTES || n + (cr == LineCr::Text ? 1 : 0) > limit_) break;
+    Line* lp = batch_->packed(n + (cr == LineCr::None ? 0 : 1));
     if (!lp) break;
     put_line_text(lp, line, cr, touched_);
     lp->prev = last;
@@ -135,6 +145,11 @@ bool SplitRead::wait(BusyYield& busy) {
   lock.unlock();
   thread_.join();
   return true;
+}
+
+void SplitRead::drop_batch() {
+  stop();
+  batch_.reset();
 }
 
 void SplitRead::stop() {

@@ -115,6 +115,8 @@ class SplitRead {
   // Marks among the second thread's lines, numbered from its first line.
   const ReadMarks& marks() const { return marks_; }
   LineBatch& batch() { return *batch_; }
+  // Lets go of the second thread's lines (when they are not taken).
+  void drop_batch();
 
  private:
   void run();

@@ -124,16 +124,40 @@ TEST(SplitRead, JumpsIntoABigFileFindTheirLines) {
 // A line over the limit in the second half stops the read where it stops a
 // read by one thread: the lines before it are in, the buffer is read-only.
 TEST(SplitRead, ALineOverTheLimitInTheSecondHalfStopsTheReadThere) {
-  FileEditor f;
-  f.t.editor().files.lineLimit = 1000;
   const std::string before = lines_until(BIG, "\n");
-  const std::string bytes = before + std::string(5000, 'L') + "\n" + lines_until(1000, "\n");
+  // Over the limit by its text, or by the CR it keeps as text in a file
+  // that is no CR LF file.
+  for (const std::string& longLine : {std::string(5000, 'L') + "\n", std::string(1000, 'C') + "\r\n"}) {
+    SCOPED_TRACE(longLine.size());
+    FileEditor f;
+    f.t.editor().files.lineLimit = 1000;
+    test::put_file(f.d / "in", before + longLine + lines_until(1000, "\n"));
+    visit_file("in", 0);
+    EXPECT_TRUE(f.saw("Line is too large for this CPU architecture!"));
+    Buffer* bp = f.t.buffer();
+    EXPECT_TRUE(bp->flags & BF_READONLY);
+    EXPECT_TRUE(test::joined_lines(bp) == before.substr(0, before.size() - 1));
+  }
+}
+
+// C-g while a big file is read stops the read on the editor's thread; the
+// second thread's lines are let go, never linked in.
+TEST(SplitRead, QuitStopsBothThreads) {
+  FileEditor f;
+  f.t.editor().text.startupFinished = true;  // long loops yield only after start-up
+  f.t.editor().text.yieldRate = 0;
+  const std::string bytes = lines_until(BIG, "\n");
   test::put_file(f.d / "in", bytes);
-  visit_file("in", 0);
-  EXPECT_TRUE(f.saw("Line is too large for this CPU architecture!"));
+  f.t.queue("C-x C-f");
+  f.t.queue_typed("in\r");
+  f.t.keys("C-g");
   Buffer* bp = f.t.buffer();
+  EXPECT_EQ(f.t.last_message(), "Quit.");
   EXPECT_TRUE(bp->flags & BF_READONLY);
-  EXPECT_TRUE(test::joined_lines(bp) == before.substr(0, before.size() - 1));
+  EXPECT_GT(line_count(bp), 0);
+  EXPECT_LT(line_count(bp), lf_count(bytes));
+  EXPECT_TRUE(bytes.starts_with(test::joined_lines(bp)));
+  EXPECT_EQ(f.t.editor().lines.adopted_blocks(), 0u);
 }
 
 // A write that fails once the second thread writes behind leaves the file
