@@ -16,6 +16,7 @@
 #include "frontend/menu_common.h"
 #include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
+#include "minibuffer/prompt.h"
 #include "startup/environment.h"
 
 namespace quern {
@@ -53,12 +54,6 @@ void close_dialog() {
   ed().fe().argument_dialog_close();
 }
 
-bool refused_while_recording() {
-  if (!ed().dispatch.macroDefining) return false;
-  message_box("Not inside macro definition.", false);
-  return true;
-}
-
 // Runs `fn` from the dialog with `text` typed into its prompt. A control
 // character goes in quoted, so that it is text and never an editing key.
 int run_with_typed_text(CommandFn fn, const std::string& text) {
@@ -84,7 +79,7 @@ int run_with_typed_text(CommandFn fn, const std::string& text) {
 
 int argument_dialog(std::string_view command) {
   Editor& e = ed();
-  if (refused_while_recording()) return FALSE;
+  if (refused_while_recording(FF_MENU)) return FALSE;
   const int index = command_find(command);
   if (index < 0 || !command_table()[index].fn) return FALSE;
   ArgumentDialogRequest r;
@@ -104,8 +99,16 @@ int argument_dialog(std::string_view command) {
   return TRUE;
 }
 
+int ask_argument(std::string_view command, int flags) {
+  if (ed().fe().has_dialogs()) return argument_dialog(command);
+  if (same_command(command_find(command), command_find("set-bookmark"))) return name_bookmark();
+  queue_command(flags & FF_MENU ? KEXTENDMENU : KEXTEND, command);
+  return TRUE;
+}
+
 int argument_dialog_answer(const ArgumentDialogAnswer& a) {
-  if (!dialogs().argumentOpen) return FALSE;
+  // An answer queued before another dialog opened is not the new one's.
+  if (!dialogs().argumentOpen || a.command != dialogs().argumentCommand) return FALSE;
   const std::string command = dialogs().argumentCommand;
   if (a.kind == ArgumentDialogAnswer::Cancel) {
     close_dialog();
@@ -118,16 +121,17 @@ int argument_dialog_answer(const ArgumentDialogAnswer& a) {
     return TRUE;
   }
   // A macro started meanwhile would get the text without its command.
-  if (refused_while_recording()) return FALSE;
+  if (refused_while_recording(FF_MENU)) return FALSE;
   const ProgramCommand* p = program_command(command);
   if (!p || a.kind == ArgumentDialogAnswer::Ok) close_dialog();
   if (same_command(command_find(command), command_find("set-bookmark"))) return name_bookmark_as(a.text);
   if (p) {
     // The command is never run somewhere else than where it was asked to run.
     if (!a.directory.empty() && !change_directory(a.directory)) return FALSE;
-    // The prompt starts empty and takes the text; the command keeps it anew.
-    p->kept().clear();
   }
+  // The prompt starts empty and takes the text; what the command keeps
+  // changes only when it takes a new one.
+  PromptDefaultsOff noDefaults;
   return run_with_typed_text(command_by_name(command), a.text);
 }
 

@@ -11,9 +11,12 @@
 namespace quern {
 
 // The argument dialog for `command` (shell-command, compile, goto-line, ...).
-// Refused while a keyboard macro is recorded. Callers without dialogs ask in
-// the echo line instead (has_dialogs).
+// Refused while a keyboard macro is recorded.
 int argument_dialog(std::string_view command);
+// A button or menu item whose command needs a text: the window asks in the
+// argument dialog; elsewhere the command runs and asks in the echo line as
+// typed, as a menu's when `flags` has FF_MENU.
+int ask_argument(std::string_view command, int flags);
 // What the user did in it, between commands.
 int argument_dialog_answer(const ArgumentDialogAnswer& answer);
 

@@ -129,6 +129,7 @@ struct ArgumentDialogAnswer {
   enum Kind { Ok, DoNow, Cancel, Help } kind = Cancel;
   std::string text;
   std::string directory;
+  std::string command;  // the request's: an answer never goes to another dialog
 };
 
 // The two lists of the toolbar customisation dialog.

@@ -6,6 +6,7 @@
 #include "core/editor.h"
 #include "dispatch/command_table.h"
 #include "frontend/menu_common.h"
+#include "startup/profile.h"
 
 namespace quern {
 namespace {
@@ -135,12 +136,22 @@ MenuItemView item_of(const MenuRow& row, MenuBarState& bar) {
   return v;
 }
 
+// A file name as a label: each '&' doubled, so that none reads as a mnemonic.
+std::string escaped_marks(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '&') out += '&';
+    out += c;
+  }
+  return out;
+}
+
 void add_recent_items(std::vector<MenuItemView>& items) {
   const auto& recent = ed().window.recentFiles;
   if (recent[0].empty()) return;
   items.push_back(separator());
   for (int i = 0; i < RECENT_FILES && !recent[static_cast<size_t>(i)].empty(); ++i)
-    items.push_back(labelled(recent[static_cast<size_t>(i)], MID_RECENT + i));
+    items.push_back(labelled(escaped_marks(recent[static_cast<size_t>(i)]), MID_RECENT + i));
 }
 
 }  // namespace
@@ -186,6 +197,8 @@ void menu_start() { build_menu(ed().window.menuBar); }
 void add_recent_file(std::string_view name) {
   auto& recent = ed().window.recentFiles;
   if (name.empty() || std::find(recent.begin(), recent.end(), name) != recent.end()) return;
+  // Such a name would not survive the profile: a line break splits its line.
+  if (name.size() > RECENT_NAME_LIMIT || has_control_bytes(name)) return;
   std::move_backward(recent.begin(), recent.end() - 1, recent.end());
   recent[0] = std::string(name);
   rebuild_menu();

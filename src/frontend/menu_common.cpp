@@ -1,6 +1,7 @@
 // Shared by the popup menu and the toolbar commands.
 #include "frontend/menu_common.h"
 
+#include "core/editor.h"
 #include "core/status.h"
 #include "dispatch/command_table.h"
 #include "minibuffer/prompt.h"
@@ -42,6 +43,12 @@ void menu_report(int flags, std::string_view format, std::initializer_list<MsgAr
     message_box(format_message(format, args), false);
   else
     echo_message(format, args);
+}
+
+bool refused_while_recording(int flags) {
+  if (!ed().dispatch.macroDefining) return false;
+  menu_report(flags, "Not inside macro definition.");
+  return true;
 }
 
 }  // namespace quern

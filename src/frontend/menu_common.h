@@ -21,5 +21,8 @@ bool same_command(int a, int b);
 // A message box for a command started from a menu or a button, else the
 // echo line.
 void menu_report(int flags, std::string_view format, std::initializer_list<MsgArg> args = {});
+// True, said as menu_report says it, while a keyboard macro is recorded:
+// a menu, a button or a dialog would give it keys it cannot replay.
+bool refused_while_recording(int flags);
 
 }  // namespace quern

@@ -1,5 +1,6 @@
 // The items that open the window system's file chooser before their
 // command, and the requests of the find dialog.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,14 @@ std::string file_part(const std::string& path) {
 
 // The known extensions as one filter, then every file.
 std::vector<std::string> extension_filters() {
+  std::vector<std::string> seen;
   std::string patterns;
   for (const auto& group : ed().extensions.groups)
-    for (const std::string& ext : group)
-      if (patterns.find("*." + ext + " ") == std::string::npos && patterns.find("*." + ext + ")") == std::string::npos)
-        patterns += (patterns.empty() ? "*." : " *.") + ext;
+    for (const std::string& ext : group) {
+      if (std::find(seen.begin(), seen.end(), ext) != seen.end()) continue;
+      seen.push_back(ext);
+      patterns += (patterns.empty() ? "*." : " *.") + ext;
+    }
   std::vector<std::string> filters;
   if (!patterns.empty()) filters.push_back("Known files (" + patterns + ")");
   filters.push_back("All files (*)");
@@ -128,6 +132,33 @@ int find_step(bool backward) {
   return status;
 }
 
+MenuDialogState& dialogs() { return ed().menus.dialogs; }
+
+bool at_found_match() {
+  const MenuDialogState& d = dialogs();
+  const EditorWindow* wp = ed().text.curwp;
+  return d.foundWindow == wp && d.foundLine == wp->dotLine && d.foundOffset == wp->dotOffset &&
+         d.foundPattern == ed().search.pattern;
+}
+
+void forget_found_match() { dialogs().foundWindow = nullptr; }
+
+// The status of a search of the dialog; a match found is remembered.
+int found(int status) {
+  if (status != TRUE) {
+    forget_found_match();
+    beep();
+    return status;
+  }
+  MenuDialogState& d = dialogs();
+  const EditorWindow* wp = ed().text.curwp;
+  d.foundWindow = wp;
+  d.foundLine = wp->dotLine;
+  d.foundOffset = wp->dotOffset;
+  d.foundPattern = ed().search.pattern;
+  return status;
+}
+
 }  // namespace
 
 int menu_file_dialog(int id) {
@@ -167,18 +198,21 @@ int find_dialog_request(const FindRequest& request) {
   s.pattern = request.find;
   s.replacement = request.replace;
   if (request.kind != FindRequest::FindNext) {
-    // The match Find Next found ends at the dot when it searched forward:
-    // the replacing starts where it begins.
+    const bool atMatch = at_found_match();
+    // Without a match at the dot, Replace first finds one.
+    if (!atMatch && request.kind == FindRequest::Replace) return found(find_step(request.backward));
+    // A match found searching forward ends at the dot: the replacing starts
+    // where it begins.
     EditorWindow* wp = ed().text.curwp;
     const int64_t length = s.regexOverride ? s.lastMatchLength : static_cast<int64_t>(request.find.size());
-    if (!request.backward && length > 0 && wp->dotOffset >= length) wp->dotOffset -= static_cast<int32_t>(length);
+    if (atMatch && !request.backward && length > 0 && wp->dotOffset >= length)
+      wp->dotOffset -= static_cast<int32_t>(length);
+    forget_found_match();
     if (request.kind == FindRequest::ReplaceAll) return replace_string(FF_RAND | FF_MENU, 0);
     const int status = replace_string(FF_RAND | FF_MENU, 1);
     if (status != TRUE) return status;
   }
-  const int status = find_step(request.backward);
-  if (status != TRUE) beep();
-  return status;
+  return found(find_step(request.backward));
 }
 
 }  // namespace quern

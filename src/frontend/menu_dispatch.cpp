@@ -1,4 +1,4 @@
-// What a chosen identifier of the menu bar, the popups or the toolbar does.
+// What a chosen identifier of the menu bar does.
 // Items that run a command by name are queued like a typed command, so a
 // keyboard macro being recorded keeps them by name.
 #include <string>
@@ -6,17 +6,14 @@
 #include "core/buffer_commands.h"
 #include "core/buffer_list.h"
 #include "core/editor.h"
-#include "core/registers.h"
 #include "core/status.h"
 #include "display/window_commands.h"
 #include "dispatch/keys.h"
-#include "files/dired.h"
 #include "files/reread.h"
 #include "files/visit.h"
 #include "frontend/command_dialogs.h"
 #include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
-#include "frontend/popup_menu.h"
 #include "frontend/toolbar.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/help.h"
@@ -33,13 +30,6 @@ int queue_by_name(std::string_view name) {
   return TRUE;
 }
 
-// The window asks for the command's text in a dialog; elsewhere the command
-// asks in the echo line as typed.
-int ask_argument(std::string_view name) {
-  if (!ed().fe().has_dialogs()) return queue_by_name(name);
-  return argument_dialog(name);
-}
-
 // Switches a style on, or off to no bar when it is the one shown.
 int toggle_style(int style) {
   build_menu(ed().window.menuBar == style ? MENU_STYLE_NONE : style);
@@ -50,19 +40,6 @@ int toggle_style(int style) {
 int apply_settings() {
   ed().fe().settings_changed();
   rebuild_menu();
-  return TRUE;
-}
-
-int pop_macro(int k) {
-  MacroState& m = ed().macro;
-  if (k < 0 || k >= static_cast<int>(m.named.size())) {
-    beep();
-    echo_message("Internal error -  can't pop macro!");
-    return FALSE;
-  }
-  m.current = m.named[static_cast<size_t>(k)];
-  m.exists = true;
-  echo_message("Popped '%s'; use call-last-kbd-macro.", {m.current.name});
   return TRUE;
 }
 
@@ -97,8 +74,6 @@ int fixed_command(int id) {
     case MID_WINDOW_MENU: return toggle_style(MENU_STYLE_WINDOW);
     case MID_PLAIN_MENU: return toggle_style(MENU_STYLE_PLAIN);
     case MID_TOOLBAR: return ed().menus.toolbar.shown ? hide_toolbar(FF_MENU, 1) : show_toolbar(FF_MENU, 1);
-    case MID_TOOLBAR_SHOW: return show_toolbar(FF_MENU, 1);
-    case MID_TOOLBAR_HIDE: return hide_toolbar(FF_MENU, 1);
     case MID_CARET:
       s.caretBlink = s.caretBlink == 1 ? 0 : 1;
       return apply_settings();
@@ -109,14 +84,13 @@ int fixed_command(int id) {
       s.scrollBars ^= id == MID_VSCROLL ? 1 : 2;
       return apply_settings();
     case MID_REREAD: return reread_all_changed_files(FF_UNIV | FF_MENU, 4);
-    case MID_DIRED: return win_dired(FF_MENU, 1);
     case MID_LIST_BUFFERS: return win_list_buffers(FF_MENU, 1);
     case MID_KILL_BUFFER: return beep_unless(kill_current_buffer(FF_MENU, 1));
     case MID_KILL_VELM: return beep_unless(kill_velm(FF_MENU, 1));
-    case MID_WIN_EXEC: return ask_argument("win-exec");
-    case MID_SHELL_COMMAND: return ask_argument("shell-command");
-    case MID_COMPILE: return ask_argument("compile");
-    case MID_APROPOS: return ask_argument("apropos");
+    case MID_WIN_EXEC: return ask_argument("win-exec", FF_MENU);
+    case MID_SHELL_COMMAND: return ask_argument("shell-command", FF_MENU);
+    case MID_COMPILE: return ask_argument("compile", FF_MENU);
+    case MID_APROPOS: return ask_argument("apropos", FF_MENU);
     case MID_FUNCTION_LIST:
       if (!ed().fe().has_dialogs()) return queue_by_name("describe-function");
       return function_list_dialog();
@@ -147,11 +121,6 @@ int menu_command(int id) {
     return queue_by_name(name);
   }
   if (in(id, MID_RECENT, MID_RECENT_LAST)) return visit_recent(id - MID_RECENT);
-  if (in(id, MID_MACRO, MID_MACRO_LAST)) return pop_macro(id - MID_MACRO);
-  if (in(id, MID_BOOKMARK, MID_BOOKMARK_LAST)) return goto_bookmark(FF_RAND, id - MID_BOOKMARK);
-  if (in(id, MID_TOOLBAR_BUTTON, MID_TOOLBAR_BUTTON_LAST)) return toolbar_press(id - MID_TOOLBAR_BUTTON - 1);
-  if (in(id, MID_BUFFER_POPUP, MID_BUFFER_POPUP_LAST)) return buffer_popup_choose(id - MID_BUFFER_POPUP);
-  if (in(id, MID_POPUP, MID_POPUP_LAST)) return popup_choose(id - MID_POPUP);
   if (in(id, MID_FONT, MID_FUNCTION_LIST) || in(id, MID_LOAD_MACROS, MID_SAVE_WINDOW_STATE))
     return fixed_command(id);
   return FALSE;

@@ -30,6 +30,7 @@ struct ToolbarState {
   std::vector<ToolbarButton> buttons;  // the custom definition
   int gap = -1;                        // group of the next added button, at least
   bool shown = false;                  // the one record of whether it shows
+  bool shownInMenu = false;            // what the menu's check mark last followed
 };
 
 // The menu bar as last built: the names of the items that run a command,
@@ -43,8 +44,13 @@ struct MenuBarState {
 struct MenuDialogState {
   bool argumentOpen = false;
   std::string argumentCommand;  // what the argument dialog asks for
-  bool functionListOpen = false;
   bool customizeOpen = false;
+  // Where the find dialog's last search left the dot, and for which text:
+  // Replace takes the match there only while the dot has not moved.
+  const void* foundWindow = nullptr;
+  const void* foundLine = nullptr;
+  int32_t foundOffset = 0;
+  std::string foundPattern;
 };
 
 struct MenuState {

@@ -12,6 +12,7 @@
 #include "core/editor.h"
 #include "core/registers.h"
 #include "core/status.h"
+#include "frontend/menu_common.h"
 #include "frontend/popup_menu.h"
 #include "minibuffer/echo.h"
 #include "minibuffer/prompt.h"
@@ -49,13 +50,6 @@ std::vector<Buffer*> offered_buffers(int& count) {
 }
 
 }  // namespace
-
-int buffer_popup_choose(int index) {
-  int count = 0;
-  const std::vector<Buffer*> offered = offered_buffers(count);
-  if (index < 0 || index >= static_cast<int>(offered.size())) return FALSE;
-  return buffer_switch_here(offered[static_cast<size_t>(index)]);
-}
 
 int buffer_popup() {
   int count = 0;
@@ -101,10 +95,7 @@ int bookmark_popup() {
 }
 
 int name_bookmark() {
-  if (ed().dispatch.macroDefining) {
-    message_box("Not inside macro definition.", false);
-    return FALSE;
-  }
+  if (refused_while_recording(FF_MENU)) return FALSE;
   std::string name;
   const int status = read_string("Bookmark name: ", name, 128);
   if (status == PROMPT_ABORTED) return ABORT;
@@ -113,10 +104,7 @@ int name_bookmark() {
 
 int name_bookmark_as(const std::string& name) {
   Editor& e = ed();
-  if (e.dispatch.macroDefining) {
-    message_box("Not inside macro definition.", false);
-    return FALSE;
-  }
+  if (refused_while_recording(FF_MENU)) return FALSE;
   if (name.empty()) {
     beep();
     return FALSE;

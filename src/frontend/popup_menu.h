@@ -25,8 +25,6 @@ int popup_choose(int slot);
 
 // The buffers as a menu at the pointer; a choice switches to that buffer.
 int buffer_popup();
-// Switches to the buffer the buffer popup offers as item `index`.
-int buffer_popup_choose(int index);
 // The set bookmarks as a menu at the pointer; a choice goes to it.
 int bookmark_popup();
 // Asks for a bookmark's name and sets the bookmark of that name (a free

@@ -82,11 +82,14 @@ bool is_argument_command(std::string_view command) {
 }
 
 void show_now() {
-  const ToolbarState& t = tb();
+  ToolbarState& t = tb();
   ed().fe().toolbar_show(t.shown, t.shown ? toolbar_views() : std::vector<ToolbarButtonView>());
   toolbar_customize_refill();
-  // The menu's check mark follows, once there is a menu.
-  if (ed().menus.bar.highestDynamic != 0) rebuild_menu();
+  // The menu's check mark follows, once there is a menu; a start-up file
+  // adding buttons one line at a time does not rebuild it for each.
+  const bool flipped = t.shown != t.shownInMenu;
+  t.shownInMenu = t.shown;
+  if (flipped && ed().menus.bar.highestDynamic != 0) rebuild_menu();
 }
 
 // Shows the toolbar as it is defined now. A script does not show it while
@@ -224,17 +227,10 @@ int toolbar_press(int index) {
   const std::vector<ToolbarButton> buttons = toolbar_buttons();
   if (!tb().shown || index < 0 || index >= static_cast<int>(buttons.size())) return FALSE;
   const std::string_view command = kCatalogue[buttons[static_cast<size_t>(index)].entry].command;
-  if (e.dispatch.macroDefining && command != "end-kbd-macro") {
-    echo_message("Not inside macro definition.");
-    return FALSE;
-  }
+  if (command != "end-kbd-macro" && refused_while_recording(0)) return FALSE;
   if (command == "switch-to-buffer") return buffer_popup();
   if (command == "goto-bookmark") return bookmark_popup();
-  if (is_argument_command(command)) {
-    // The window asks in a dialog; elsewhere the command asks as typed.
-    if (e.fe().has_dialogs()) return argument_dialog(command);
-    if (command == "set-bookmark") return name_bookmark();
-  }
+  if (is_argument_command(command)) return ask_argument(command, 0);
   if ((command == "search-forward" || command == "search-backward") && !e.search.pattern.empty()) {
     // Once there is a search string the button searches again at once.
     const int status = command == "search-forward" ? search_forward(FF_RAND, 1) : search_backward(FF_RAND, 1);

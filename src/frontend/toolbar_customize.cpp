@@ -36,26 +36,21 @@ std::vector<ToolbarButton> chosen_buttons() {
 
 std::string command_of(const ToolbarButton& b) { return std::string(toolbar_catalogue()[b.entry].command); }
 
-// What row `row` of the "In Toolbar" list stands for: the index of a button,
-// or (with `gap` set) the index of the button that follows the gap.
-bool toolbar_row(int row, size_t& index, bool& gap) {
-  const std::vector<ToolbarButton> buttons = chosen_buttons();
-  int r = 0;
+// A row of the "In Toolbar" list: a button, or a gap before it (a gap of
+// several steps is as many rows).
+struct ToolbarRow {
+  size_t index;  // of the button, or of the one that follows the gap
+  bool gap;
+};
+
+std::vector<ToolbarRow> toolbar_rows(const std::vector<ToolbarButton>& buttons) {
+  std::vector<ToolbarRow> rows;
   for (size_t k = 0; k < buttons.size(); ++k) {
     if (k > 0)
-      for (int g = buttons[k - 1].group; g < buttons[k].group; ++g)
-        if (r++ == row) {
-          index = k;
-          gap = true;
-          return true;
-        }
-    if (r++ == row) {
-      index = k;
-      gap = false;
-      return true;
-    }
+      for (int g = buttons[k - 1].group; g < buttons[k].group; ++g) rows.push_back({k, true});
+    rows.push_back({k, false});
   }
-  return false;
+  return rows;
 }
 
 // Every button from `index` on moves one group to the left.
@@ -74,11 +69,12 @@ int add_row(int row) {
 }
 
 int remove_row(int row) {
-  size_t index = 0;
-  bool gap = false;
-  if (!toolbar_row(row, index, gap)) return FALSE;
-  if (gap) return remove_gap(index);
-  return run_with_answers(remove_from_toolbar, {command_of(chosen_buttons()[index])}, FF_MENU);
+  const std::vector<ToolbarButton> buttons = chosen_buttons();
+  const std::vector<ToolbarRow> rows = toolbar_rows(buttons);
+  if (row < 0 || row >= static_cast<int>(rows.size())) return FALSE;
+  const ToolbarRow& r = rows[static_cast<size_t>(row)];
+  if (r.gap) return remove_gap(r.index);
+  return run_with_answers(remove_from_toolbar, {command_of(buttons[r.index])}, FF_MENU);
 }
 
 // The lines that make the toolbar again when the startup file runs. A gap
@@ -87,11 +83,8 @@ std::string definition_lines() {
   const std::vector<ToolbarButton>& buttons = tb().buttons;
   std::string text = "; Begin customized Quern toolbar \n";
   text += "if !DOS (clear-toolbar)\n";
-  for (size_t k = 0; k < buttons.size(); ++k) {
-    if (k > 0)
-      for (int g = buttons[k - 1].group; g < buttons[k].group; ++g) text += "if !DOS (add-space-to-toolbar)\n";
-    text += "if !DOS (add-to-toolbar '" + command_of(buttons[k]) + ")\n";
-  }
+  for (const ToolbarRow& r : toolbar_rows(buttons))
+    text += r.gap ? "if !DOS (add-space-to-toolbar)\n" : "if !DOS (add-to-toolbar '" + command_of(buttons[r.index]) + ")\n";
   text += "if !DOS (show-toolbar)\n";
   text += "; End customized Quern toolbar \n";
   return text;
@@ -113,11 +106,8 @@ ToolbarCustomView toolbar_custom_view() {
   for (int i = 0; i < TOOLBAR_CATALOGUE_SIZE; ++i)
     if (std::none_of(buttons.begin(), buttons.end(), [i](const ToolbarButton& b) { return b.entry == i; }))
       view.available.emplace_back(toolbar_catalogue()[i].command);
-  for (size_t k = 0; k < buttons.size(); ++k) {
-    if (k > 0)
-      for (int g = buttons[k - 1].group; g < buttons[k].group; ++g) view.inToolbar.emplace_back(SPACE_ENTRY);
-    view.inToolbar.push_back(command_of(buttons[k]));
-  }
+  for (const ToolbarRow& r : toolbar_rows(buttons))
+    view.inToolbar.push_back(r.gap ? std::string(SPACE_ENTRY) : command_of(buttons[r.index]));
   return view;
 }
 

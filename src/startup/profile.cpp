@@ -27,7 +27,6 @@ constexpr std::string_view SECTION = "Quern";
 constexpr size_t FILE_LIMIT = 1 << 20;
 constexpr size_t LINE_LIMIT = 1024;
 constexpr size_t FACE_LIMIT = 31;
-constexpr size_t RECENT_LIMIT = 511;
 constexpr int SCREEN_DPI = 96;  // logical-font heights are pixels at this resolution
 
 WindowSettings& ws() { return ed().window; }
@@ -82,10 +81,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool has_control_bytes(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // A value as a message may show it: short, without control bytes.
@@ -201,7 +196,7 @@ void load_recent(const std::vector<Entry>& entries) {
   for (std::string& f : s.recentFiles) f.clear();
   for (size_t i = 0; i < s.recentFiles.size(); ++i) {
     std::string name;
-    if (!read_text(entries, "f" + std::to_string(i), RECENT_LIMIT, name) || name.empty()) break;
+    if (!read_text(entries, "f" + std::to_string(i), RECENT_NAME_LIMIT, name) || name.empty()) break;
     s.recentFiles[i] = name;
   }
 }
@@ -285,6 +280,10 @@ std::string merged_profile(std::string_view old, const std::vector<Entry>& ours)
 }
 
 }  // namespace
+
+bool has_control_bytes(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
 
 std::string profile_key(std::string_view key) {
   const char* user = std::getenv("USERNAME");

@@ -6,6 +6,12 @@
 
 namespace quern {
 
+// The longest recent-file name the profile keeps.
+constexpr size_t RECENT_NAME_LIMIT = 511;
+
+// A value with a byte below a space or DEL cannot be kept on one line.
+bool has_control_bytes(std::string_view s);
+
 // The key as stored: "USERNAME.key" when USERNAME is set, so that users who
 // share a home keep their own settings. Bytes that could end a key or a line
 // are escaped.

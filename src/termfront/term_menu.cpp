@@ -118,11 +118,14 @@ std::vector<std::vector<Cell>> TextMenu::cells() const {
 
 namespace {
 
-// A label without its mnemonic marks.
+// A label without its mnemonic marks; "&&" is one '&'.
 std::string plain(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    if (text[i] == '&' && i + 1 < text.size()) {
+      if (text[i + 1] != '&') continue;
+      ++i;
+    }
     out += text[i];
   }
   return out;

@@ -30,7 +30,8 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 
 }  // namespace
 
-ArgumentDialog::ArgumentDialog(const ArgumentDialogRequest& request, QWidget* owner) : QDialog(owner) {
+ArgumentDialog::ArgumentDialog(const ArgumentDialogRequest& request, QWidget* owner)
+    : QDialog(owner), command_(request.command) {
   setWindowTitle(qs(request.command));
   setAttribute(Qt::WA_DeleteOnClose);
   // The plain dialog keeps the main window waiting until it goes; the one
@@ -77,6 +78,7 @@ void ArgumentDialog::answer(ArgumentDialogAnswer::Kind kind) {
   if (!on_answer) return;
   ArgumentDialogAnswer a;
   a.kind = kind;
+  a.command = command_;
   a.text = text_->text().toStdString();
   if (directory_) a.directory = directory_->text().trimmed().toStdString();
   on_answer(a);
@@ -187,7 +189,7 @@ bool WinFrontEnd::argument_dialog_open(const ArgumentDialogRequest& request) {
   dialog->on_answer = [this](const ArgumentDialogAnswer& a) {
     post_dialog_action([a] { argument_dialog_answer(a); });
   };
-  QObject::connect(dialog, &QObject::destroyed, [this, dialog] {
+  QObject::connect(dialog, &QObject::destroyed, window_.get(), [this, dialog] {
     if (argumentDialog_ == dialog) argumentDialog_ = nullptr;
   });
   argumentDialog_ = dialog;
@@ -214,7 +216,10 @@ bool WinFrontEnd::function_list_open(const std::vector<std::string>& names) {
     functionList_->on_choose = [this](const std::string& name) {
       post_dialog_action([name] { function_list_choose(name); });
     };
-    QObject::connect(functionList_, &QObject::destroyed, [this] { functionList_ = nullptr; });
+    FunctionListDialog* d = functionList_;
+    QObject::connect(functionList_, &QObject::destroyed, window_.get(), [this, d] {
+      if (functionList_ == d) functionList_ = nullptr;
+    });
   }
   functionList_->show();
   functionList_->raise();
@@ -228,7 +233,10 @@ bool WinFrontEnd::toolbar_customize_open(const ToolbarCustomView& view) {
     customize_->on_action = [this](const ToolbarCustomAction& a) {
       post_dialog_action([a] { toolbar_customize_action(a); });
     };
-    QObject::connect(customize_, &QObject::destroyed, [this] { customize_ = nullptr; });
+    ToolbarCustomizeDialog* d = customize_;
+    QObject::connect(customize_, &QObject::destroyed, window_.get(), [this, d] {
+      if (customize_ == d) customize_ = nullptr;
+    });
   }
   customize_->fill(view);
   customize_->show();

@@ -36,6 +36,7 @@ class ArgumentDialog : public QDialog {
 
  private:
   void answer(ArgumentDialogAnswer::Kind kind);
+  std::string command_;
   QLineEdit* text_;
   QLineEdit* directory_ = nullptr;
   QPushButton* ok_;

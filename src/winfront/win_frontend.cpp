@@ -466,8 +466,9 @@ bool WinFrontEnd::wait_input(int timeout_ms) {
       grid->set_caret_shown(true);
       grid->flush();
     }
-    // A dialog's answer given before the wait began is served at once.
-    woken_ = !dialogActions_.empty();
+    // Whatever came from the window before the wait began is served at once.
+    woken_ = !dialogActions_.empty() || !menuChoices_.empty() || !findRequests_.empty() || !toolbarPresses_.empty() ||
+             !listActions_.empty() || !dropped_.empty();
     while (!input_pending() && !fired && !grid->resized && !woken_)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     grid->set_caret_shown(false);

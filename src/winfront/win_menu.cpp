@@ -30,7 +30,13 @@ void add_items(QMenu& menu, const std::vector<MenuItemView>& items, const std::f
 }  // namespace
 
 void fill_menu_bar(QMenuBar& bar, const std::vector<MenuView>& menus, const std::function<void(int)>& choose) {
+  // clear() takes the actions away but leaves the menus behind them alive
+  // (their submenus go with them). The bar's own overflow menu stays.
+  std::vector<QMenu*> old;
+  for (QAction* a : bar.actions())
+    if (QMenu* menu = a->menu(); menu && menu->parent() == &bar) old.push_back(menu);
   bar.clear();
+  for (QMenu* menu : old) delete menu;
   for (const MenuView& m : menus) add_items(*bar.addMenu(text_of(m.title)), m.items, choose);
 }
 

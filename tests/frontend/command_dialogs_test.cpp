@@ -18,6 +18,7 @@
 #include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
 #include "frontend/toolbar.h"
+#include "startup/environment.h"
 #include "startup/eval.h"
 #include "support/harness.h"
 
@@ -133,7 +134,7 @@ TEST(ArgumentDialog, OkCancelAndHelp) {
     with_window(t);
     ASSERT_EQ(argument_dialog(c.command), TRUE);
     const int beeps = t.beeps();
-    EXPECT_EQ(argument_dialog_answer({c.kind, c.text, ""}), c.status) << c.command << " " << c.kind;
+    EXPECT_EQ(argument_dialog_answer({c.kind, c.text, "", c.command}), c.status) << c.command << " " << c.kind;
     EXPECT_EQ(t.fe().argumentOpen, c.openAfter) << c.command << " " << c.kind;
     if (c.state) EXPECT_EQ(t.state(), c.state) << c.command << " " << c.kind;
     if (c.message) EXPECT_EQ(t.last_message(), c.message);
@@ -142,9 +143,43 @@ TEST(ArgumentDialog, OkCancelAndHelp) {
       std::string queued;
       for (int k : t.editor().queues.input) queued += static_cast<char>(k & 0xFF);
       EXPECT_EQ(queued.substr(1), "describe-function goto-line\r");
-    } else {
-      EXPECT_TRUE(!input_pending()) << c.command << " " << c.kind << ": the text was all taken";
     }
+  }
+}
+
+TEST(ArgumentDialog, AnAnswerGoesOnlyToTheDialogThatGaveIt) {
+  test::TestEditor t;
+  t.load("o|ne\ntwo\nthree\n");
+  with_window(t);
+  ASSERT_EQ(argument_dialog("goto-line"), TRUE);
+  // An OK still queued from the first dialog when a menu opened another.
+  ASSERT_EQ(menu_command(MID_APROPOS), TRUE);
+  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "3", "", "goto-line"}), FALSE);
+  EXPECT_EQ(t.state(), "o|ne\ntwo\nthree\n");
+  EXPECT_EQ(buffer_find("*apropos*", false), nullptr) << "the old text was not run as apropos";
+  EXPECT_TRUE(t.fe().argumentOpen);
+  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "goto-li", "", "apropos"}), TRUE);
+  EXPECT_NE(buffer_find("*apropos*", false), nullptr);
+}
+
+TEST(ArgumentDialog, AnEmptyOkKeepsWhatTheCommandRanLast) {
+  struct Kept {
+    const char* command;
+    std::string& (*kept)(Editor&);
+  };
+  const Kept cases[] = {
+      {"shell-command", [](Editor& e) -> std::string& { return e.jobs.lastShellCommand; }},
+      {"win-exec", [](Editor& e) -> std::string& { return e.jobs.lastExec; }},
+      {"compile", [](Editor&) -> std::string& { return editor_variables().make; }},
+  };
+  for (const Kept& c : cases) {
+    test::TestEditor t;
+    with_window(t);
+    c.kept(t.editor()) = "kept text";
+    ASSERT_EQ(argument_dialog(c.command), TRUE);
+    EXPECT_EQ(t.fe().argumentRequests.back().text, "kept text");
+    argument_dialog_answer({Kind::Ok, "", "", c.command});
+    EXPECT_EQ(c.kept(t.editor()), "kept text") << c.command;
   }
 }
 
@@ -153,7 +188,7 @@ TEST(ArgumentDialog, ControlCharactersOfTheTextAreTextNotEditingKeys) {
   with_window(t);
   ASSERT_EQ(argument_dialog("apropos"), TRUE);
   // C-u in the prompt would throw away "goto": the word would be "-line".
-  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "goto\x15-line", ""}), TRUE);
+  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "goto\x15-line", "", "apropos"}), TRUE);
   Buffer* list = buffer_find("*apropos*", false);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list_text(list).find("line"), std::string::npos) << list_text(list);
@@ -165,24 +200,24 @@ TEST(ArgumentDialog, DoNowRunsInTheDirectoryGivenAndStaysOpen) {
   with_window(t);
   ASSERT_EQ(argument_dialog("shell-command"), TRUE);
   t.editor().jobs.lastShellCommand = "old";
-  EXPECT_EQ(argument_dialog_answer({Kind::DoNow, "true", d.dir()}), TRUE);
+  EXPECT_EQ(argument_dialog_answer({Kind::DoNow, "true", d.dir(), "shell-command"}), TRUE);
   EXPECT_EQ(current_directory(), d.dir());
   EXPECT_EQ(t.editor().jobs.lastShellCommand, "true") << "not old+true: the prompt started empty";
   EXPECT_TRUE(t.fe().argumentOpen);
-  EXPECT_TRUE(!input_pending());
   // A directory that is not there: nothing runs.
-  EXPECT_EQ(argument_dialog_answer({Kind::DoNow, "touch made", d / "missing"}), FALSE);
+  EXPECT_EQ(argument_dialog_answer({Kind::DoNow, "touch made", d / "missing", "shell-command"}), FALSE);
   EXPECT_EQ(t.editor().jobs.lastShellCommand, "true");
   EXPECT_EQ(current_directory(), d.dir());
   // OK closes it, whatever the command made of the text (here: the first
   // job still runs).
-  argument_dialog_answer({Kind::Ok, "true", ""});
+  argument_dialog_answer({Kind::Ok, "true", "", "shell-command"});
   EXPECT_FALSE(t.fe().argumentOpen);
-  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "true", ""}), FALSE) << "closed: nothing left to answer";
+  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "true", "", "shell-command"}), FALSE) << "closed: nothing left to answer";
 }
 
 TEST(ArgumentDialog, RefusedWhileAMacroIsRecorded) {
   test::TestEditor t;
+  t.load("one\ntwo\n|three\n");
   with_window(t);
   t.keys("C-x (");
   EXPECT_EQ(argument_dialog("goto-line"), FALSE);
@@ -193,8 +228,9 @@ TEST(ArgumentDialog, RefusedWhileAMacroIsRecorded) {
   // One opened before the recording started takes no answer during it.
   ASSERT_EQ(argument_dialog("goto-line"), TRUE);
   t.keys("C-x (");
-  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "1", ""}), FALSE);
-  EXPECT_TRUE(!input_pending());
+  EXPECT_EQ(argument_dialog_answer({Kind::Ok, "1", "", "goto-line"}), FALSE);
+  EXPECT_EQ(t.state(), "one\ntwo\n|three\n") << "the dot did not go to line 1";
+  EXPECT_TRUE(t.fe().argumentOpen);
 }
 
 TEST(FunctionList, OffersTheCommandNamesInTableOrderWithoutTheInternalOnes) {

@@ -120,6 +120,40 @@ TEST(MenuBar, TheRecentListTakesFiveNamesNewestFirst) {
   EXPECT_EQ(file.back().id, MID_RECENT + 4);
 }
 
+TEST(MenuBar, ARecentNameTheProfileCouldNotKeepIsNotListed) {
+  test::TestEditor t;
+  build_menu(0);
+  auto& recent = t.editor().window.recentFiles;
+  const std::string longest = "/" + std::string(510, 'n');
+  const struct {
+    std::string name;
+    bool listed;
+  } cases[] = {
+      {"/a\nf1=/etc/passwd", false},  // would set another key on its own line
+      {"/a\rb", false},
+      {"/tab\there", false},
+      {"/del\x7f", false},
+      {longest + "x", false},
+      {longest, true},
+      {"/caf\xc3\xa9", true},
+  };
+  for (const auto& c : cases) {
+    recent = {};
+    add_recent_file(c.name);
+    EXPECT_EQ(recent[0] == c.name, c.listed) << c.name.size();
+    if (!c.listed) EXPECT_EQ(recent[0], "");
+  }
+}
+
+TEST(MenuBar, AnAmpersandOfARecentNameIsNoMnemonic) {
+  test::TestEditor t;
+  build_menu(0);
+  add_recent_file("/r&d/a&&b");
+  const std::vector<MenuItemView>& file = t.fe().menuBar[0].items;
+  EXPECT_EQ(file.back().text, "/r&&d/a&&&&b");
+  EXPECT_EQ(t.editor().window.recentFiles[0], "/r&d/a&&b") << "the name itself is kept as it is";
+}
+
 TEST(MenuBar, ARecentItemVisitsItsFile) {
   test::ScratchDir d;
   test::put_file(d / "r.txt", "recent text\n");
@@ -202,30 +236,17 @@ TEST(MenuBar, CheckMarksFollowTheSettings) {
   EXPECT_NE(checked("Blinking &Cursor"), caret);
 }
 
-TEST(MenuBar, OtherIdentifiersReachTheirMenus) {
+TEST(MenuFileDialog, TheKnownExtensionsAreFilteredOnceEach) {
   test::TestEditor t;
-  t.load("|one\ntwo\n");
-  eval_line("(clear-popup)");
-  eval_line("(add-to-popup 'next-line)");
-  eval_line("(add-separator-to-popup)");
-  // A popup entry runs as the loop's next command; a separator or a slot
-  // past the end is an internal error.
-  EXPECT_EQ(menu_command(MID_POPUP), TRUE);
-  t.run_until_idle();
-  EXPECT_EQ(t.state(), "one\n|two\n");
-  EXPECT_EQ(menu_command(MID_POPUP + 1), FALSE);
-  EXPECT_EQ(t.last_message(), "Internal error from popup 1!");
-  EXPECT_EQ(menu_command(MID_POPUP + 7), FALSE);
-  // The macro stack: a named macro becomes the current one.
-  EXPECT_EQ(menu_command(MID_MACRO), FALSE);
-  EXPECT_EQ(t.last_message(), "Internal error -  can't pop macro!");
-  t.keys("C-x ( C-p C-x )");
-  t.keys("M-x n a m e - l a s t - k b d - m a c r o RET m 1 RET");
-  t.keys("C-x ( C-e C-x )");
-  EXPECT_EQ(menu_command(MID_MACRO), TRUE);
-  EXPECT_EQ(t.last_message(), "Popped 'm1'; use call-last-kbd-macro.");
-  t.keys("C-n C-a C-x e");
-  EXPECT_EQ(t.state(), "|one\ntwo\n");
+  t.fe().dialogs = true;
+  auto& groups = t.editor().extensions.groups;
+  for (auto& g : groups) g.clear();
+  groups[0] = {"c", "h"};
+  groups[1] = {"h", "txt", "c"};
+  EXPECT_EQ(menu_command(MID_FIND_FILE), TRUE);
+  ASSERT_EQ(t.fe().fileRequests.size(), 1u);
+  EXPECT_EQ(t.fe().fileRequests[0].filters,
+            (std::vector<std::string>{"Known files (*.c *.h *.txt)", "All files (*)"}));
 }
 
 TEST(MenuFileDialog, AChosenFileIsVisitedAndListedAsRecent) {
@@ -316,6 +337,36 @@ TEST(FindDialogRequest, FindNextAndReplaceAllUseTheSearchCode) {
   r.find = "a ";
   EXPECT_EQ(find_dialog_request(r), TRUE);
   EXPECT_EQ(t.text(), "cowdog, cowcat\n");
+}
+
+TEST(FindDialogRequest, ReplaceTakesOnlyTheMatchTheDialogFoundAtTheDot) {
+  FindRequest r;
+  {
+    test::TestEditor t;
+    t.editor().search.allBuffers = false;
+    t.load("|a cat, a cat\n");
+    r.find = "cat";
+    ASSERT_EQ(find_dialog_request(r), TRUE);
+    // The dot moved on by hand: no match ends there now.
+    t.keys("C-f C-f C-f");
+    r.kind = FindRequest::Replace;
+    r.replace = "dog";
+    EXPECT_EQ(find_dialog_request(r), TRUE);
+    EXPECT_EQ(t.state(), "a cat, a cat|\n") << "it found the next one first";
+    EXPECT_EQ(find_dialog_request(r), FALSE) << "replaced, and no match further on";
+    EXPECT_EQ(t.state(), "a cat, a dog|\n");
+  }
+  // Never run before: a match is found first, even with the dot after one.
+  test::TestEditor u;
+  u.editor().search.allBuffers = false;
+  u.load("cat| cat\n");
+  EXPECT_EQ(find_dialog_request(r), TRUE);
+  EXPECT_EQ(u.state(), "cat cat|\n");
+  // A text other than the one found: the dot is no match of it.
+  r.find = "at";
+  EXPECT_EQ(find_dialog_request(r), FALSE);
+  EXPECT_EQ(u.state(), "cat cat|\n") << "nothing further on";
+  EXPECT_EQ(u.text(), "cat cat\n");
 }
 
 TEST(FindDialogRequest, AnEmptyMatchStepsOnEachTime) {

@@ -110,6 +110,17 @@ TEST(PopupMenu, AChoiceRunsItsCommandOnceAsAMenuItem) {
   EXPECT_EQ(t.beeps(), 0);
 }
 
+TEST(PopupMenu, ASlotWithoutACommandIsAnInternalError) {
+  test::TestEditor t;
+  eval_line("(clear-popup)");
+  eval_line("(add-to-popup 'next-line)");
+  eval_line("(add-separator-to-popup)");
+  EXPECT_EQ(popup_choose(1), FALSE);
+  EXPECT_EQ(t.last_message(), "Internal error from popup 1!");
+  EXPECT_EQ(popup_choose(7), FALSE);
+  EXPECT_FALSE(input_pending());
+}
+
 TEST(PopupMenu, TheDefaultMenuHintsAtCustomisingIt) {
   test::TestEditor t;
   t.load("|ab\n");

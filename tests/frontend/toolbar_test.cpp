@@ -8,6 +8,7 @@
 
 #include "core/buffer.h"
 #include "files/file_support.h"
+#include "frontend/menu_bar.h"
 #include "frontend/toolbar.h"
 #include "startup/eval.h"
 #include "startup/profile.h"
@@ -159,6 +160,23 @@ TEST(ToolbarStartup, ASavedDefinitionShowsOnlyWhenTheSettingsSaySo) {
     t.keys("M-x s h o w - t o o l b a r RET");
     EXPECT_EQ(shown(t), (std::vector<std::string>{"find-file@2", "undo@36"}));
   }
+}
+
+TEST(ToolbarStartup, TheMenuIsRebuiltOnlyWhenTheToolbarComesOrGoes) {
+  test::TestEditor t;
+  t.fe().toolbarStrip = true;
+  t.editor().window.toolbar = 1;
+  build_menu(MENU_STYLE_WINDOW);
+  eval_line("(clear-toolbar)");
+  eval_line("(add-to-toolbar 'find-file)");
+  const int builds = t.fe().menuBuilds;
+  for (const char* line : {"(add-to-toolbar 'undo)", "(add-space-to-toolbar)", "(add-to-toolbar 'mail)", "(show-toolbar)"})
+    EXPECT_EQ(eval_line(line), TRUE) << line;
+  EXPECT_EQ(t.fe().menuBuilds, builds);
+  eval_line("(hide-toolbar)");
+  EXPECT_EQ(t.fe().menuBuilds, builds + 1);
+  eval_line("(show-toolbar)");
+  EXPECT_EQ(t.fe().menuBuilds, builds + 2);
 }
 
 TEST(ToolbarStartup, TheSettingsKeepWhetherItIsShown) {

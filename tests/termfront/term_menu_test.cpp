@@ -180,5 +180,15 @@ TEST(TextMenuBar, SubmenusAreLaidOutFlatWithTheirCheckMarks) {
   EXPECT_EQ(bar.feed('\r'), MID_SAVE_SETTINGS);
 }
 
+TEST(TextMenuBar, ARecentNameShowsItsAmpersandsOnce) {
+  test::TestEditor t;
+  add_recent_file("/r&d/a&&b");
+  TextMenuBar bar(menu_bar_view(MENU_STYLE_WINDOW));
+  const std::vector<std::string> box = box_labels(bar);
+  bool found = false;
+  for (const std::string& row : box) found = found || row.find("| /r&d/a&&b ") != std::string::npos;
+  EXPECT_TRUE(found) << box[box.size() - 2];
+}
+
 }  // namespace
 }  // namespace quern

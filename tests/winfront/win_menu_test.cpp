@@ -9,6 +9,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "dispatch/keys.h"
+#include "frontend/input_queue.h"
 #include "frontend/menu_bar.h"
 #include "winfront/win_support.h"
 
@@ -111,6 +112,48 @@ TEST(WinMenu, ChoosingTheCheckedWindowMenuRemovesTheBar) {
   serve(w);
   EXPECT_EQ(w.editor().window.menuBar, MENU_STYLE_PLAIN);
   EXPECT_FALSE(w.fe().window().menu_bar()->isHidden());
+}
+
+TEST(WinMenu, ARebuiltBarLeavesNoOldMenusBehind) {
+  test::WinEditor w;
+  build_menu(MENU_STYLE_WINDOW);
+  test::WinEditor::pump();
+  QMenuBar* bar = w.fe().window().menu_bar();
+  const qsizetype menus = bar->findChildren<QMenu*>().size();
+  ASSERT_GT(menus, 7);
+  rebuild_menu();
+  rebuild_menu();
+  test::WinEditor::pump();
+  EXPECT_EQ(bar->findChildren<QMenu*>().size(), menus);
+}
+
+TEST(WinMenu, AChoiceMadeBeforeTheWaitIsServedWithoutWaiting) {
+  test::WinEditor w;
+  w.type("one\rtwo");
+  build_menu(MENU_STYLE_WINDOW);
+  test::WinEditor::pump();
+  w.editor().text.startupFinished = true;
+  w.editor().dispatch.keySeqCount = 0;
+  QMenu* edit = w.fe().window().menu_bar()->actions()[1]->menu();
+  ASSERT_NE(edit, nullptr);
+  QAction* markAll = nullptr;
+  for (QAction* a : edit->actions())
+    if (a->text() == "mark-whole-buffer") markAll = a;
+  ASSERT_NE(markAll, nullptr);
+  markAll->trigger();
+  // Only a wait that sits on the choice lets this key in first.
+  bool waited = false;
+  QTimer key;
+  key.setSingleShot(true);
+  QObject::connect(&key, &QTimer::timeout, [&waited] {
+    waited = true;
+    queue_key('x');
+  });
+  key.start(500);
+  w.fe().wait_input(10000);
+  EXPECT_FALSE(waited);
+  w.run();
+  EXPECT_EQ(w.editor().text.curwp->dotLine, w.editor().text.curbp->headerLine->next);
 }
 
 TEST(WinMenu, AnItemRunsItsCommandAndCheckMarksFollow) {
