@@ -79,12 +79,7 @@ struct Splice {
     if (cr != LineCr::None) p[n] = '\r';
     if (cr == LineCr::SetAside) lp->used = static_cast<int32_t>(n);
     if (touched) lp->flags |= LINE_TOUCHED;
-    lp->prev = last;
-    if (last)
-      last->next = lp;
-    else
-      first = lp;
-    last = lp;
+    chain_append(first, last, lp);
     ++count;
     lastTextEnd = lp->used - static_cast<int64_t>(post.size());
     return true;

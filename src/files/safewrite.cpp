@@ -232,7 +232,7 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
   failed_ = false;
   used_ = 0;
   room_ = 0;
-  written_ = kicked_ = 0;
+  handed_ = kicked_ = 0;
   shownName_ = std::string(path);
   target_ = resolve_link_target(path);
   struct stat existing {};
@@ -272,7 +272,6 @@ bool SafeWriter::open(std::string_view path, const struct stat* permissionsOf) {
     return false;
   }
   room_ = WRITE_BUFFER;
-  handed_ = 0;
   direct_ = false;
   return true;
 }
@@ -289,9 +288,10 @@ bool SafeWriter::write_out(const char* p, size_t n) {
   if (behind_) {
     if (!behind_->settle()) return false;
     behind_->hand(p, n);
+    handed_ += n;
     return behind_->settle();
   }
-  return write_and_kick(fd_, inPlace_, p, n, written_, kicked_);
+  return write_and_kick(fd_, inPlace_, p, n, handed_, kicked_);
 }
 
 // Waits for the second thread, if there is one, and lets it go.
@@ -312,18 +312,17 @@ void SafeWriter::start_behind() {
   if (!inPlace_) {
     size_t k = static_cast<size_t>((DIRECT_ALIGN - handed_ % DIRECT_ALIGN) % DIRECT_ALIGN);
     if (k <= used_) {
-      if (!write_and_kick(fd_, inPlace_, buf_.get(), k, written_, kicked_)) {
+      if (!write_and_kick(fd_, inPlace_, buf_.get(), k, handed_, kicked_)) {
         fail();
         return;
       }
-      handed_ += k;
       used_ -= k;
       std::memmove(buf_.get(), buf_.get() + k, used_);
       room_ = WRITE_BUFFER - used_;
       direct_ = set_direct(fd_, true);
     }
   }
-  auto behind = std::make_unique<WriteBehind>(fd_, inPlace_, written_, kicked_);
+  auto behind = std::make_unique<WriteBehind>(fd_, inPlace_, handed_, kicked_);
   if (!behind->start()) {
     // No second thread: the write goes on here, through the cache.
     if (direct_) set_direct(fd_, false);
@@ -359,7 +358,6 @@ bool SafeWriter::flush_buffer() {
     }
   } else {
     ok = write_out(buf_.get(), used_);
-    handed_ += used_;
     used_ = 0;
   }
   room_ = WRITE_BUFFER - used_;
@@ -375,10 +373,7 @@ bool SafeWriter::finish_writes() {
   if (direct_) {
     direct_ = false;
     if (!set_direct(fd_, false)) ok = false;
-    if (ok && used_ > 0) {
-      ok = write_out(buf_.get(), used_);
-      handed_ += used_;
-    }
+    if (ok && used_ > 0) ok = write_out(buf_.get(), used_);
     used_ = 0;
     room_ = WRITE_BUFFER;
   }
@@ -405,7 +400,6 @@ bool SafeWriter::write_slow(std::string_view bytes) {
         fail();
         return false;
       }
-      handed_ += bytes.size();
       return true;
     }
   }

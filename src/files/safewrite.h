@@ -100,8 +100,7 @@ class SafeWriter {
   uint64_t handed_ = 0;    // bytes handed to the system or to the second thread, in order
   size_t used_ = 0;
   size_t room_ = 0;  // free bytes in buf_
-  uint64_t written_ = 0;  // bytes handed to the system
-  uint64_t kicked_ = 0;   // of them, bytes whose writing to the disk was started
+  uint64_t kicked_ = 0;  // of the bytes handed, those whose writing to the disk was started
 };
 
 }  // namespace quern

@@ -108,12 +108,7 @@ void SplitRead::run() {
     Line* lp = batch_->packed(n + (cr == LineCr::None ? 0 : 1));
     if (!lp) break;
     put_line_text(lp, line, cr, touched_);
-    lp->prev = last;
-    if (last)
-      last->next = lp;
-    else
-      first = lp;
-    last = lp;
+    chain_append(first, last, lp);
     ++count;
     marks.see(in.read_so_far(), lp, count);
   }

@@ -42,6 +42,16 @@ inline void put_line_text(Line* lp, std::string_view text, LineCr cr, bool touch
   if (touched) lp->flags |= LINE_TOUCHED;
 }
 
+// Links `lp` on at the end of the chain first..last (both null when empty).
+inline void chain_append(Line*& first, Line*& last, Line* lp) {
+  lp->prev = last;
+  if (last)
+    last->next = lp;
+  else
+    first = lp;
+  last = lp;
+}
+
 // Every line of first..last ended in CR LF and had its CR set aside; the
 // file turned out to be no CR LF file, so each CR is text again.
 void give_back_crs(Line* first, Line* last);

@@ -415,24 +415,14 @@ int TermFrontEnd::message_box(std::string_view text, std::string_view title, Mes
   };
 
   int answer = -1;
-  std::vector<TermEvent> events;
   while (answer < 0) {
-    serve_termination();
-    if (backlog_.empty()) {
-      if (input_gone_) {
-        answer = kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;
-        break;
-      }
-      events.clear();
-      // Launcher pings are still answered; a request waits for the command loop.
-      pump(-1, true, events);
-      backlog_.insert(backlog_.end(), events.begin(), events.end());
-      if (resized_) {
-        resized_ = false;
-        row_saved = false;  // the glass is blank now; the editor repaints it all
-        if (on_resize) on_resize();
-        draw_question();
-      }
+    const bool live = await_events([&] {
+      row_saved = false;  // the glass is blank now; the editor repaints it all
+      draw_question();
+    });
+    if (!live) {
+      answer = kind == MessageBoxKind::Ok ? MB_OK : MB_CANCEL;
+      break;
     }
     // Keys typed after the answer stay in the backlog for the editor.
     while (!backlog_.empty() && answer < 0) {
@@ -474,25 +464,29 @@ int TermFrontEnd::popup_menu(const std::vector<std::string>& items, bool rightBu
   return result >= 0 ? result : -1;
 }
 
+bool TermFrontEnd::await_events(const std::function<void()>& redraw) {
+  serve_termination();
+  if (!backlog_.empty()) return true;
+  if (input_gone_) return false;
+  std::vector<TermEvent> events;
+  // Launcher pings are still answered; a request waits for the command loop.
+  pump(-1, true, events);
+  backlog_.insert(backlog_.end(), events.begin(), events.end());
+  if (resized_) {
+    resized_ = false;
+    if (on_resize) on_resize();
+    redraw();
+  }
+  return true;
+}
+
 int TermFrontEnd::menu_loop(const std::function<void(bool afresh)>& draw, const std::function<int(int key)>& feed) {
   draw(false);
   int result = TextMenu::KEEP;
-  std::vector<TermEvent> events;
   while (result == TextMenu::KEEP) {
-    serve_termination();
-    if (backlog_.empty()) {
-      if (input_gone_) {
-        result = TextMenu::CANCEL;
-        break;
-      }
-      events.clear();
-      pump(-1, true, events);
-      backlog_.insert(backlog_.end(), events.begin(), events.end());
-      if (resized_) {
-        resized_ = false;
-        if (on_resize) on_resize();
-        draw(true);
-      }
+    if (!await_events([&] { draw(true); })) {
+      result = TextMenu::CANCEL;
+      break;
     }
     while (!backlog_.empty() && result == TextMenu::KEEP) {
       const TermEvent e = std::move(backlog_.front());

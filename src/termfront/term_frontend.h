@@ -84,6 +84,10 @@ class TermFrontEnd : public FrontEnd {
   bool dispatch(const TermEvent& e);
   // Runs a text menu: `draw` shows it (afresh after the screen was cleared),
   // `feed` takes each key; returns what `feed` returned last.
+  // Waits for input while a box or menu of this front end reads keys: the
+  // backlog gets what came; after a resize the editor repaints and then
+  // `redraw` puts the box back. False when the input is gone for good.
+  bool await_events(const std::function<void()>& redraw);
   int menu_loop(const std::function<void(bool afresh)>& draw, const std::function<int(int key)>& feed);
   void menu_bar();
   void type_paste(std::string_view text);

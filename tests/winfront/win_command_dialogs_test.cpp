@@ -20,12 +20,9 @@
 namespace quern {
 namespace {
 
+// Closed dialogs go at once, as they do when the loop next waits.
 void serve(test::WinEditor& w) {
-  w.editor().text.startupFinished = true;
-  w.editor().dispatch.keySeqCount = 0;  // as when the loop waits for a key
-  test::WinEditor::pump();
-  w.fe().wait_input(20);
-  w.run();
+  w.serve();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -16,13 +16,7 @@
 namespace quern {
 namespace {
 
-void serve(test::WinEditor& w) {
-  w.editor().text.startupFinished = true;
-  w.editor().dispatch.keySeqCount = 0;  // as when the loop waits for a key
-  test::WinEditor::pump();
-  w.fe().wait_input(20);
-  w.run();
-}
+void serve(test::WinEditor& w) { w.serve(); }
 
 std::vector<std::string> bar_titles(test::WinEditor& w) {
   std::vector<std::string> out;

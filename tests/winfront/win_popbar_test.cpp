@@ -90,15 +90,7 @@ TEST(WinPopup, OnTheLeftButtonTheLeftClickOpensIt) {
   EXPECT_EQ(dot_offset(w), 10);
 }
 
-// Lets the front end serve what the window got (a toolbar press waits for
-// the editor to be between commands, once it has started).
-void serve(test::WinEditor& w) {
-  w.editor().text.startupFinished = true;
-  w.editor().dispatch.keySeqCount = 0;  // as when the loop waits for a key
-  test::WinEditor::pump();
-  w.fe().wait_input(20);
-  w.run();
-}
+void serve(test::WinEditor& w) { w.serve(); }
 
 TEST(WinToolbar, ShowingItKeepsTheGridSizeAndPutsTheGridBelowIt) {
   test::WinEditor w(20, 60);

@@ -62,6 +62,16 @@ class WinEditor {
   static void pump() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
+  // Lets the front end serve what the window got, as the command loop does
+  // between commands once it has started (toolbar presses, menu choices and
+  // dialog answers wait for that), then runs what it queued.
+  void serve() {
+    editor_->text.startupFinished = true;
+    editor_->dispatch.keySeqCount = 0;  // as when the loop waits for a key
+    pump();
+    fe().wait_input(20);
+    run();
+  }
 
  private:
   WinFrontEnd* fe_ = nullptr;
